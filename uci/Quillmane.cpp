@@ -1,0 +1,7 @@
+#include "board/uChessTables.h"
+
+int main()
+{
+  InitChessTables();
+  return 0;
+}
