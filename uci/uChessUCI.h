@@ -1,0 +1,52 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using TWordList = std::vector<std::string>;
+
+// Compares ignoring the case of a..z only; every other byte must match exactly.
+bool SameText(std::string_view a, std::string_view b);
+// Removes every character with a code of 32 or below from both ends.
+std::string_view TrimLine(std::string_view line);
+// Splits at every single space: two spaces in a row give an empty word between them.
+TWordList SplitWords(std::string_view line);
+
+// The front end: reads UCI lines from standard input and dispatches them.
+class TUCI
+{
+public:
+  TUCI();
+  ~TUCI();
+  TUCI(const TUCI&) = delete;
+  TUCI& operator=(const TUCI&) = delete;
+
+  // Reads and serves commands until "quit" or the end of standard input.
+  void Execute();
+
+  // One input chunk as the read loop sees it; exposed so tests can drive the framing in-process.
+  void ProcessInput(std::string_view bytes);
+  bool Terminated() const { return fTerminate; }
+
+  // Writes one protocol line; the process ends with code 1 when the controller is gone.
+  static void SendCommand(std::string_view command);
+
+private:
+  void ProcessCommand(std::string_view line);
+  void DoQuit();
+  void DoIsReady();
+  void DoNewGame();
+  void DoCopyFEN();
+
+  // A line longer than this without a line feed is dropped up to its line feed.
+  static constexpr std::size_t MaxPendingLine = 1 << 20;
+
+  bool fTerminate = false;
+  std::string fLastCommand;
+  std::string fPending;
+  bool fDiscardingLine = false;
+  std::array<char, 4096> InputBuffer{};
+};
