@@ -2,10 +2,13 @@
 
 #include <cassert>
 #include <cstring>
+#include <type_traits>
 
 #include "board/uChessConstants.h"
 #include "board/uPieceSquareTable.h"
 #include "board/uPolyglotHash.h"
+
+static_assert(std::is_trivially_copyable_v<TMoveRecord> && sizeof(TMoveRecord) == 64);
 
 TMoveRecord MoveTable[MoveTableSize];
 
