@@ -7,6 +7,7 @@
 #include "board/uChessConstants.h"
 #include "board/uPieceSquareTable.h"
 #include "board/uPolyglotHash.h"
+#include "platform/Clipboard.h"
 
 static_assert(std::is_trivially_copyable_v<TMoveRecord> && sizeof(TMoveRecord) == 64);
 
@@ -512,4 +513,20 @@ void InitMoveTables()
   BuildMoveRecords();
   BuildMoveLookups();
   SetCastlingMasks(0, 4, 7);
+}
+
+// ---- TMoveList ----
+
+void TMoveList::CopyToClipboard() const
+{
+  std::string text;
+  for (int i = 0; i < Count; ++i)
+  {
+    text += MoveText(Move[i]);
+    text += '\r';
+  }
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+  platform::CopyTextToClipboard(text);
 }

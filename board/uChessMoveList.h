@@ -190,3 +190,81 @@ inline std::string_view MoveText(std::uint16_t move)
 void InitMoveTables();
 
 // ---- TMoveList ----
+// One position's moves with their ordering values; lives inside its owner and never allocates.
+struct TMoveList
+{
+  static constexpr int Capacity = 221;
+
+  std::array<std::uint16_t, Capacity> Move{};
+  std::array<std::int64_t, Capacity> Value{};
+  std::uint8_t Count = 0;
+
+  // A position set from FEN can have more legal moves than fit: the extra ones are dropped, so nothing
+  // is written past the arrays and Count never wraps.
+  void Add(std::uint16_t AMoveIndex)
+  {
+    if (Count < Capacity)
+      Move[Count++] = AMoveIndex;
+  }
+
+  void Add(std::uint16_t AMoveIndex, std::int32_t AValue)
+  {
+    if (Count < Capacity)
+    {
+      Value[Count] = AValue;
+      Move[Count++] = AMoveIndex;
+    }
+  }
+
+  void Clear() { Count = 0; }
+
+  // Order is not kept: the last entry fills the hole.
+  void Delete(int AIndex)
+  {
+    --Count;
+    Move[AIndex] = Move[Count];
+    Value[AIndex] = Value[Count];
+  }
+
+  // Among equal values the highest index wins, as the downward scan meets it first.
+  std::uint16_t GetBestMove()
+  {
+    std::int32_t best = -2147483647;
+    int chosen = 0;
+    for (int i = Count - 1; i >= 0; --i)
+      if (Value[i] > best)
+      {
+        best = static_cast<std::int32_t>(Value[i]);
+        chosen = i;
+      }
+    const std::uint16_t m = Move[chosen];
+    Delete(chosen);
+    return m;
+  }
+
+  // Moves every entry of AMoveList that neither captures nor promotes (castlings included) into this list.
+  void GetQuiet(TMoveList& AMoveList)
+  {
+    Count = 0;
+    for (int i = AMoveList.Count - 1; i >= 0; --i)
+    {
+      const TMoveRecord& r = MoveTable[AMoveList.Move[i]];
+      if (r.Captured == 0 && r.PromotedTo == 0)
+      {
+        Add(AMoveList.Move[i]);
+        AMoveList.Delete(i);
+      }
+    }
+  }
+
+  int IndexOf(std::uint16_t AMove) const
+  {
+    for (int i = 0; i < Count; ++i)
+      if (Move[i] == AMove)
+        return i;
+    return -1;
+  }
+
+  // The move texts, each followed by a carriage return, on the system clipboard.
+  void CopyToClipboard() const;
+};

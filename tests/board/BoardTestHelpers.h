@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "board/uChessBoard.h"
+
+// Reaches the board's private state for whole-state comparisons and for boards built square by square.
+struct TChessBoardTestAccess
+{
+  // Every field that make/unmake and the FEN setter keep, the valid part of the position record included.
+  static bool SameState(const TChessBoard& a, const TChessBoard& b)
+  {
+    if (std::memcmp(a.fSquare, b.fSquare, sizeof(a.fSquare)) != 0 ||
+        std::memcmp(a.fPieceBitboard, b.fPieceBitboard, sizeof(a.fPieceBitboard)) != 0)
+      return false;
+    if (a.fAllWhitePieces != b.fAllWhitePieces || a.fAllBlackPieces != b.fAllBlackPieces ||
+        a.fSideToMove != b.fSideToMove || a.fWhiteKingSquare != b.fWhiteKingSquare ||
+        a.fBlackKingSquare != b.fBlackKingSquare || a.fEP_Square != b.fEP_Square || a.fCastling != b.fCastling ||
+        a.fHash != b.fHash || a.fGameStage != b.fGameStage || a.fMiddleGame != b.fMiddleGame ||
+        a.fEndgame != b.fEndgame || !(a.fCastlingSetup == b.fCastlingSetup) || a.fInCheck != b.fInCheck ||
+        a.fMoveCount50 != b.fMoveCount50 || a.fDrawStackCount != b.fDrawStackCount ||
+        a.fDrawStackTop != b.fDrawStackTop)
+      return false;
+    for (int i = 0; i < a.fDrawStackCount; ++i)
+      if (a.DrawStackKey(i) != b.DrawStackKey(i))
+        return false;
+    return true;
+  }
+
+  static void Put(TChessBoard& b, std::uint8_t piece, std::uint8_t square) { b.PutPiece(piece, square); }
+  static void SetStage(TChessBoard& b, std::uint8_t stage) { b.fGameStage = stage; }
+  static void SetSums(TChessBoard& b, std::int32_t mg, std::int32_t eg)
+  {
+    b.fMiddleGame = mg;
+    b.fEndgame = eg;
+  }
+};
+
+// Square number of a name like "e4".
+inline int Sq(std::string_view name)
+{
+  return (name[1] - '1') * 8 + (name[0] - 'a');
+}
+
+inline std::vector<std::string> MoveTexts(const TMoveList& list)
+{
+  std::vector<std::string> texts;
+  for (int i = 0; i < list.Count; ++i)
+    texts.emplace_back(MoveText(list.Move[i]));
+  return texts;
+}
+
+inline std::vector<std::string> Split(std::string_view text)
+{
+  std::vector<std::string> words;
+  std::size_t start = 0;
+  while (start < text.size())
+  {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string_view::npos)
+      end = text.size();
+    if (end > start)
+      words.emplace_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return words;
+}
+
+// The legal move with this text (castling as the king's two-square move or as king takes rook), or 0.
+inline std::uint16_t FindMove(const TChessBoard& board, std::string_view text)
+{
+  TMoveList list;
+  board.GenerateMoves(list);
+  for (int i = 0; i < list.Count; ++i)
+    if (MoveText(list.Move[i], false) == text || MoveText(list.Move[i], true) == text)
+      return list.Move[i];
+  return 0;
+}
+
+// Plays the moves of a space-separated list as game moves; false at the first one that is not legal.
+inline bool PlayMoves(TChessBoard& board, std::string_view moves)
+{
+  for (const std::string& m : Split(moves))
+  {
+    const std::uint16_t n = FindMove(board, m);
+    if (!n)
+      return false;
+    board.MakeGameMove(n);
+  }
+  return true;
+}
