@@ -116,20 +116,20 @@ void TUCI::ProcessCommand(std::string_view line)
     return;
   fLastCommand.assign(line);
 
-  if (SameText(line, "Quit"))
+  if (SameText(line, "Quit")) {
     DoQuit();
-  else if (SameText(line, "UCI"))
-    ; // identity and options arrive with the option handling
-  else if (SameText(line, "IsReady"))
+  } else if (SameText(line, "UCI")) {
+    // identity and options arrive with the option handling
+  } else if (SameText(line, "IsReady")) {
     DoIsReady();
-  else if (SameText(line, "uciNewGame"))
+  } else if (SameText(line, "uciNewGame")) {
     DoNewGame();
-  else if (SameText(line, "ponderhit") || SameText(line, "Stop"))
-    ; // no search runs yet
-  else if (SameText(line, "copyfen"))
+  } else if (SameText(line, "ponderhit") || SameText(line, "Stop")) {
+    // no search runs yet
+  } else if (SameText(line, "copyfen")) {
     DoCopyFEN();
-  else if (SameText(line, "test"))
-    ;
+  } else if (SameText(line, "test")) {
+  }
   // "go", "setoption" and "position" are matched by their first word once their handlers exist.
 }
 
