@@ -654,15 +654,40 @@ std::uint64_t TChessBoard::BlackAttacks(std::uint64_t AOccupied) const
 
 // ---- generation ----
 
+// Generators write through a cursor kept in a register and set the list's count once at the end; like
+// TMoveList::Add it drops moves past the capacity.
+struct TChessBoard::TMoveWriter
+{
+  TMoveList& List;
+  std::uint16_t* Next;
+  std::uint16_t* const End;
+
+  explicit TMoveWriter(TMoveList& AList)
+      : List(AList), Next(AList.Move.data()), End(AList.Move.data() + TMoveList::Capacity)
+  {
+  }
+  ~TMoveWriter() { List.Count = static_cast<std::uint8_t>(Next - List.Move.data()); }
+  TMoveWriter(const TMoveWriter&) = delete;
+  TMoveWriter& operator=(const TMoveWriter&) = delete;
+
+  void Add(std::uint16_t AMove)
+  {
+    if (Next != End)
+      *Next++ = AMove;
+  }
+};
+
 namespace {
 
-inline void AddSquares(TMoveList& AList, std::uint64_t ATargets, const std::uint16_t* ALookup)
+using TMoveWriter = TChessBoard::TMoveWriter;
+
+inline void AddSquares(TMoveWriter& AList, std::uint64_t ATargets, const std::uint16_t* ALookup)
 {
   while (ATargets)
     AList.Add(ALookup[PopFirstSquare(ATargets)]);
 }
 
-inline void AddCaptures(TMoveList& AList, std::uint64_t ATargets, const std::uint16_t (*ALookup)[16],
+inline void AddCaptures(TMoveWriter& AList, std::uint64_t ATargets, const std::uint16_t (*ALookup)[16],
                         const std::uint8_t* ASquares)
 {
   while (ATargets)
@@ -673,20 +698,20 @@ inline void AddCaptures(TMoveList& AList, std::uint64_t ATargets, const std::uin
 }
 
 template <int Kind, int Us>
-inline void AddPieceMoves(TMoveList& AList, int AFrom, std::uint64_t AQuiet, std::uint64_t ACaptures,
+inline void AddPieceMoves(TMoveWriter& AList, int AFrom, std::uint64_t AQuiet, std::uint64_t ACaptures,
                           const std::uint8_t* ASquares)
 {
   AddSquares(AList, AQuiet, QuietMoveLookup[Us][Kind][AFrom]);
   AddCaptures(AList, ACaptures, CaptureLookup[Kind][AFrom], ASquares);
 }
 
-inline void AddPromotions(TMoveList& AList, int ATo, const std::uint8_t (&APieces)[4])
+inline void AddPromotions(TMoveWriter& AList, int ATo, const std::uint8_t (&APieces)[4])
 {
   for (const std::uint8_t p : APieces)
     AList.Add(PromotionLookup[ATo][p]);
 }
 
-inline void AddPromotionCaptures(TMoveList& AList, int AFrom, int ATo, std::uint8_t ACaptured,
+inline void AddPromotionCaptures(TMoveWriter& AList, int AFrom, int ATo, std::uint8_t ACaptured,
                                  const std::uint8_t (&APieces)[4])
 {
   for (const std::uint8_t p : APieces)
@@ -699,14 +724,15 @@ enum TGenerate { gAll, gCaptures, gQuiet };
 }  // namespace
 
 template <int Us>
-void TChessBoard::AddEnPassant(TMoveList& AMoveList, bool AInCheck) const
+void TChessBoard::AddEnPassant(TMoveWriter& AMoveList, bool AInCheck) const
 {
   using S = Side<Us>;
   if (!fEP_Square)
     return;
   const int f = fEP_Square & 7;
   const int king = KingSq<Us>();
-  // In check only the pawn that just advanced can be the checker taken this way.
+  // In check only the pawn that just advanced can be the checker taken this way. Its square is tested
+  // for bishops too: a FEN can have that pawn shield the king from one.
   if (AInCheck && FirstSquare(fInCheck) != fEP_Square - S::Up)
     return;
   constexpr std::uint8_t E = S::EnemyBase;
@@ -729,7 +755,7 @@ void TChessBoard::AddEnPassant(TMoveList& AMoveList, bool AInCheck) const
 }
 
 template <int Us>
-void TChessBoard::AddCastlings(TMoveList& AMoveList, std::uint64_t AAttacked) const
+void TChessBoard::AddCastlings(TMoveWriter& AMoveList, std::uint64_t AAttacked) const
 {
   using S = Side<Us>;
   constexpr std::uint8_t E = S::EnemyBase;
@@ -759,7 +785,7 @@ namespace {
 // Pinned pieces and their moves along the pin line, for the generators not in check. Returns the
 // pinned set.
 template <int Us, TGenerate What>
-std::uint64_t GeneratePinned(TMoveList& AList, const std::uint64_t* APieces, const std::uint8_t* ASquares,
+std::uint64_t GeneratePinned(TMoveWriter& AList, const std::uint64_t* APieces, const std::uint8_t* ASquares,
                              int AKing, std::uint64_t AOwn, std::uint64_t AOccupied)
 {
   using S = Side<Us>;
@@ -839,7 +865,7 @@ std::uint64_t GeneratePinned(TMoveList& AList, const std::uint64_t* APieces, con
 
 // Pawn captures toward one side: those that do not promote, then the promotions, ascending.
 template <int Us>
-inline void AddPawnCaptures(TMoveList& AList, std::uint64_t ATargets, int AStep, const std::uint8_t* ASquares)
+inline void AddPawnCaptures(TMoveWriter& AList, std::uint64_t ATargets, int AStep, const std::uint8_t* ASquares)
 {
   using S = Side<Us>;
   std::uint64_t plain = ATargets & ~S::PromotionRank;
@@ -858,9 +884,8 @@ inline void AddPawnCaptures(TMoveList& AList, std::uint64_t ATargets, int AStep,
 
 template <int Us, TGenerate What>
 void GenerateFor(const std::uint64_t* APieces, const std::uint8_t* ASquares, int AKing, std::uint64_t AOwn,
-                 std::uint64_t AOpponent, std::uint64_t AAttacked, TMoveList& AList)
+                 std::uint64_t AOpponent, TMoveWriter& AList)
 {
-  (void)AAttacked;
   using S = Side<Us>;
   constexpr std::uint8_t B = S::Base;
   const std::uint64_t occ = AOwn | AOpponent;
@@ -914,42 +939,87 @@ void GenerateFor(const std::uint64_t* APieces, const std::uint8_t* ASquares, int
 
 }  // namespace
 
+template <int By>
+std::uint64_t TChessBoard::AttackedSquares(std::uint64_t ASquares, std::uint64_t AOccupied) const
+{
+  constexpr std::uint8_t Base = Side<By>::Base;
+  std::uint64_t attacked = 0;
+  while (ASquares)
+  {
+    const int s = PopFirstSquare(ASquares);
+    // A white pawn attacks s from the squares a black pawn on s would attack, and the other way round.
+    const std::uint64_t pawnSources = By == White ? PawnAttacksBlack[s] : PawnAttacksWhite[s];
+    if ((pawnSources & fPieceBitboard[Base + Pawn]) || (KnightAttacks[s] & fPieceBitboard[Base + Knight]) ||
+        (KingAttacks[s] & fPieceBitboard[Base + King]) ||
+        (BishopAttacks(s, AOccupied) & (fPieceBitboard[Base + Bishop] | fPieceBitboard[Base + Queen])) ||
+        (RookAttacks(s, AOccupied) & (fPieceBitboard[Base + Rook] | fPieceBitboard[Base + Queen])))
+      attacked |= Bit(s);
+  }
+  return attacked;
+}
+
+// The opponent's attacks where the king's moves and castlings need them: a whole map when castling is
+// possible or the king has many targets, else a test of each target square, which is cheaper for a king
+// hemmed in by its own pieces. Only the squares of ANeeded are exact.
+template <int Us>
+std::uint64_t TChessBoard::KingDanger(std::uint64_t ANeeded, std::uint64_t AOccupied, bool ACastling) const
+{
+  if (ACastling || PopCount(ANeeded) > 2)
+    return Attacks<1 - Us>(AOccupied);
+  return AttackedSquares<1 - Us>(ANeeded, AOccupied);
+}
+
+template <int Us>
+bool TChessBoard::MayCastle() const
+{
+  using S = Side<Us>;
+  const std::uint64_t occ = fAllWhitePieces | fAllBlackPieces;
+  return ((fCastling & S::KingsideRight) && !(CastleInfo[S::KingsideCastle].EmptySquares & occ)) ||
+         ((fCastling & S::QueensideRight) && !(CastleInfo[S::KingsideCastle + 1].EmptySquares & occ));
+}
+
 template <int Us>
 void TChessBoard::GenerateAll(TMoveList& AMoveList) const
 {
-  AMoveList.Clear();
+  TMoveWriter w(AMoveList);
   const int king = KingSq<Us>();
   const std::uint64_t own = Own<Us>(), opp = Other<Us>();
-  GenerateFor<Us, gAll>(fPieceBitboard, fSquare, king, own, opp, 0, AMoveList);
-  const std::uint64_t attacked = Attacks<1 - Us>(own | opp);
-  const std::uint64_t t = KingAttacks[king] & ~own & ~attacked;
-  AddPieceMoves<King, Us>(AMoveList, king, t & ~opp, t & opp, fSquare);
-  AddEnPassant<Us>(AMoveList, false);
-  AddCastlings<Us>(AMoveList, attacked);
+  GenerateFor<Us, gAll>(fPieceBitboard, fSquare, king, own, opp, w);
+  const bool castling = MayCastle<Us>();
+  std::uint64_t t = KingAttacks[king] & ~own;
+  const std::uint64_t attacked = KingDanger<Us>(t, own | opp, castling);
+  t &= ~attacked;
+  AddPieceMoves<King, Us>(w, king, t & ~opp, t & opp, fSquare);
+  AddEnPassant<Us>(w, false);
+  if (castling)
+    AddCastlings<Us>(w, attacked);
 }
 
 template <int Us>
 void TChessBoard::GenerateCapturesOf(TMoveList& AMoveList) const
 {
-  AMoveList.Clear();
+  TMoveWriter w(AMoveList);
   const int king = KingSq<Us>();
   const std::uint64_t own = Own<Us>(), opp = Other<Us>();
-  GenerateFor<Us, gCaptures>(fPieceBitboard, fSquare, king, own, opp, 0, AMoveList);
-  const std::uint64_t attacked = Attacks<1 - Us>(own | opp);
-  AddPieceMoves<King, Us>(AMoveList, king, 0, KingAttacks[king] & opp & ~attacked, fSquare);
-  AddEnPassant<Us>(AMoveList, false);
+  GenerateFor<Us, gCaptures>(fPieceBitboard, fSquare, king, own, opp, w);
+  const std::uint64_t t = KingAttacks[king] & opp;
+  AddPieceMoves<King, Us>(w, king, 0, t & ~KingDanger<Us>(t, own | opp, false), fSquare);
+  AddEnPassant<Us>(w, false);
 }
 
 template <int Us>
 void TChessBoard::GenerateQuietOf(TMoveList& AMoveList) const
 {
-  AMoveList.Clear();
+  TMoveWriter w(AMoveList);
   const int king = KingSq<Us>();
   const std::uint64_t own = Own<Us>(), opp = Other<Us>();
-  GenerateFor<Us, gQuiet>(fPieceBitboard, fSquare, king, own, opp, 0, AMoveList);
-  const std::uint64_t attacked = Attacks<1 - Us>(own | opp);
-  AddPieceMoves<King, Us>(AMoveList, king, KingAttacks[king] & ~(own | opp) & ~attacked, 0, fSquare);
-  AddCastlings<Us>(AMoveList, attacked);
+  GenerateFor<Us, gQuiet>(fPieceBitboard, fSquare, king, own, opp, w);
+  const bool castling = MayCastle<Us>();
+  const std::uint64_t t = KingAttacks[king] & ~(own | opp);
+  const std::uint64_t attacked = KingDanger<Us>(t, own | opp, castling);
+  AddPieceMoves<King, Us>(w, king, t & ~attacked, 0, fSquare);
+  if (castling)
+    AddCastlings<Us>(w, attacked);
 }
 
 template <int Us>
@@ -958,17 +1028,17 @@ void TChessBoard::GenerateEvasions(TMoveList& AMoveList) const
   using S = Side<Us>;
   constexpr std::uint8_t B = S::Base;
   constexpr std::uint8_t E = S::EnemyBase;
+  TMoveWriter w(AMoveList);
   const int king = KingSq<Us>();
   const std::uint64_t own = Own<Us>(), opp = Other<Us>();
   const std::uint64_t occ = own | opp;
   const std::uint64_t empty = ~occ;
   // Sliders see through the king's square, so the king never steps back along a checking line.
-  const std::uint64_t attacked = Attacks<1 - Us>(occ & ~Bit(king));
-  AMoveList.Clear();
-  const std::uint64_t t = KingAttacks[king] & ~own & ~attacked;
-  AddPieceMoves<King, Us>(AMoveList, king, t & ~opp, t & opp, fSquare);
-  // Two checkers (or more, from a FEN) leave only king moves.
-  if (fInCheck & (fInCheck - 1))
+  std::uint64_t t = KingAttacks[king] & ~own;
+  t &= ~KingDanger<Us>(t, occ & ~Bit(king), false);
+  AddPieceMoves<King, Us>(w, king, t & ~opp, t & opp, fSquare);
+  // Two checkers (or more, from a FEN) leave only king moves; so does a call without check.
+  if (!fInCheck || (fInCheck & (fInCheck - 1)))
     return;
 
   const int checker = FirstSquare(fInCheck);
@@ -991,37 +1061,37 @@ void TChessBoard::GenerateEvasions(TMoveList& AMoveList) const
 
   const std::uint64_t pawns = fPieceBitboard[B + Pawn] & free;
   const std::uint64_t pushed = S::PushUp(pawns) & empty;
-  AddSquares(AMoveList, pushed & block & ~S::PromotionRank, PawnPushLookup[Us]);
-  AddSquares(AMoveList, S::PushUp(pushed & S::DoubleStepRank) & empty & block, DoublePushLookup[Us]);
+  AddSquares(w, pushed & block & ~S::PromotionRank, PawnPushLookup[Us]);
+  AddSquares(w, S::PushUp(pushed & S::DoubleStepRank) & empty & block, DoublePushLookup[Us]);
   for (std::uint64_t b = pushed & S::PromotionRank & block; b;)
-    AddPromotions(AMoveList, PopFirstSquare(b), S::Promotions);
-  AddPawnCaptures<Us>(AMoveList, S::FirstCaptures(pawns) & opp & evasion, S::FirstStep, fSquare);
-  AddPawnCaptures<Us>(AMoveList, S::SecondCaptures(pawns) & opp & evasion, S::SecondStep, fSquare);
-  AddEnPassant<Us>(AMoveList, true);
+    AddPromotions(w, PopFirstSquare(b), S::Promotions);
+  AddPawnCaptures<Us>(w, S::FirstCaptures(pawns) & opp & evasion, S::FirstStep, fSquare);
+  AddPawnCaptures<Us>(w, S::SecondCaptures(pawns) & opp & evasion, S::SecondStep, fSquare);
+  AddEnPassant<Us>(w, true);
 
   for (std::uint64_t b = fPieceBitboard[B + Knight] & free; b;)
   {
     const int from = PopFirstSquare(b);
     const std::uint64_t m = KnightAttacks[from] & evasion;
-    AddPieceMoves<Knight, Us>(AMoveList, from, m & empty, m & opp, fSquare);
+    AddPieceMoves<Knight, Us>(w, from, m & empty, m & opp, fSquare);
   }
   for (std::uint64_t b = fPieceBitboard[B + Bishop] & free; b;)
   {
     const int from = PopFirstSquare(b);
     const std::uint64_t m = BishopAttacks(from, occ) & evasion;
-    AddPieceMoves<Bishop, Us>(AMoveList, from, m & empty, m & opp, fSquare);
+    AddPieceMoves<Bishop, Us>(w, from, m & empty, m & opp, fSquare);
   }
   for (std::uint64_t b = fPieceBitboard[B + Rook] & free; b;)
   {
     const int from = PopFirstSquare(b);
     const std::uint64_t m = RookAttacks(from, occ) & evasion;
-    AddPieceMoves<Rook, Us>(AMoveList, from, m & empty, m & opp, fSquare);
+    AddPieceMoves<Rook, Us>(w, from, m & empty, m & opp, fSquare);
   }
   for (std::uint64_t b = fPieceBitboard[B + Queen] & free; b;)
   {
     const int from = PopFirstSquare(b);
     const std::uint64_t m = (RookAttacks(from, occ) | BishopAttacks(from, occ)) & evasion;
-    AddPieceMoves<Queen, Us>(AMoveList, from, m & empty, m & opp, fSquare);
+    AddPieceMoves<Queen, Us>(w, from, m & empty, m & opp, fSquare);
   }
 }
 

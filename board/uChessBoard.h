@@ -93,6 +93,8 @@ public:
 
   bool IsCheckmate() const;
 
+  struct TMoveWriter;
+
 private:
   friend struct TChessBoardTestAccess;
 
@@ -158,8 +160,11 @@ private:
   template <int Us> void GenerateCapturesOf(TMoveList& AMoveList) const;
   template <int Us> void GenerateQuietOf(TMoveList& AMoveList) const;
   template <int Us> void GenerateEvasions(TMoveList& AMoveList) const;
-  template <int Us> void AddEnPassant(TMoveList& AMoveList, bool AInCheck) const;
-  template <int Us> void AddCastlings(TMoveList& AMoveList, std::uint64_t AAttacked) const;
+  template <int Us> void AddEnPassant(TMoveWriter& AMoveList, bool AInCheck) const;
+  template <int Us> void AddCastlings(TMoveWriter& AMoveList, std::uint64_t AAttacked) const;
+  template <int Us> bool MayCastle() const;
+  template <int By> std::uint64_t AttackedSquares(std::uint64_t ASquares, std::uint64_t AOccupied) const;
+  template <int Us> std::uint64_t KingDanger(std::uint64_t ANeeded, std::uint64_t AOccupied, bool ACastling) const;
 };
 
 // ---- make and unmake: inline, they run at every node ----

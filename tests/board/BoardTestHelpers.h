@@ -30,6 +30,9 @@ struct TChessBoardTestAccess
     return true;
   }
 
+  // The pieces that attack AColor's king, recomputed from the squares.
+  static std::uint64_t CheckersOf(const TChessBoard& b, int AColor) { return b.CheckersOf(AColor); }
+
   static void Put(TChessBoard& b, std::uint8_t piece, std::uint8_t square) { b.PutPiece(piece, square); }
   static void SetStage(TChessBoard& b, std::uint8_t stage) { b.fGameStage = stage; }
   static void SetSums(TChessBoard& b, std::int32_t mg, std::int32_t eg)
