@@ -1,13 +1,35 @@
 #include "uci/uChessUCI.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <limits>
+
+#include "board/uChessBoard.h"
+#include "board/uChessPerft.h"
 #include "platform/Console.h"
 #include "platform/LastResort.h"
+#include "search/uChessThreadManager.h"
 
 namespace {
 
 char LowerAscii(char c)
 {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+constexpr std::string_view StartPositionFEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
+
+// A decimal integer with an optional sign that fits T, the whole word and nothing else.
+template <typename T>
+bool ReadInteger(std::string_view AWord, T& AValue)
+{
+  if (!AWord.empty() && AWord.front() == '+')
+    AWord.remove_prefix(1);
+  if (AWord.empty())
+    return false;
+  auto [end, error] = std::from_chars(AWord.data(), AWord.data() + AWord.size(), AValue);
+  return error == std::errc() && end == AWord.data() + AWord.size();
 }
 
 } // namespace
@@ -47,7 +69,32 @@ TWordList SplitWords(std::string_view line)
   }
 }
 
+std::uint16_t ReadMoveWord(const TChessBoard& ABoard, std::string_view AWord)
+{
+  if (AWord.size() != 4 && AWord.size() != 5)
+    return 0;
+  auto file = [](char c) { return LowerAscii(c) >= 'a' && LowerAscii(c) <= 'h'; };
+  auto rank = [](char c) { return c >= '1' && c <= '8'; };
+  if (!file(AWord[0]) || !rank(AWord[1]) || !file(AWord[2]) || !rank(AWord[3]))
+    return 0;
+  int from = (AWord[1] - '1') * 8 + (LowerAscii(AWord[0]) - 'a');
+  int to = (AWord[3] - '1') * 8 + (LowerAscii(AWord[2]) - 'a');
+  if (AWord.size() == 4)
+    return ABoard.GetMove(from, to, 0);
+  int colour = (ABoard.Square(from) & 8) ? 1 : 0;
+  int piece = 0;
+  switch (LowerAscii(AWord[4])) {
+  case 'n': piece = 2; break;
+  case 'b': piece = 3; break;
+  case 'r': piece = 4; break;
+  case 'q': piece = 5; break;
+  default: return 0;
+  }
+  return ABoard.GetMove(from, to, colour * 8 + piece);
+}
+
 TUCI::TUCI()
+    : ThreadPool(std::make_unique<TThreadPool>([](std::string_view line) { SendCommand(line); }))
 {
   SendCommand("Quillmane, a chess engine written in C++");
 }
@@ -129,8 +176,13 @@ void TUCI::ProcessCommand(std::string_view line)
   } else if (SameText(line, "copyfen")) {
     DoCopyFEN();
   } else if (SameText(line, "test")) {
+  } else {
+    TWordList words = SplitWords(line);
+    if (SameText(words[0], "Go"))
+      DoGo(words);
+    else if (SameText(words[0], "Position"))
+      DoPosition(words);
   }
-  // "go", "setoption" and "position" are matched by their first word once their handlers exist.
 }
 
 void TUCI::DoQuit()
@@ -150,4 +202,118 @@ void TUCI::DoNewGame()
 
 void TUCI::DoCopyFEN()
 {
+  ThreadPool->Board().CopyFEN();
+}
+
+void TUCI::DoPosition(const TWordList& AWords)
+{
+  TChessBoard& board = ThreadPool->Board();
+  std::string fen;
+  if (AWords.size() > 1 && SameText(AWords[1], "FEN")) {
+    for (std::size_t i = 2; i < AWords.size() && !SameText(AWords[i], "moves"); ++i)
+      fen += " " + AWords[i];
+  } else if (AWords.size() > 1 && SameText(AWords[1], "startpos")) {
+    fen = StartPositionFEN;
+    ThreadPool->SetChess960(false);
+  }
+
+  if (!TrimLine(fen).empty() && !board.SetFEN(fen)) {
+    // Playing the moves on the old position would give a game the controller never meant.
+    SendCommand("info string Invalid FEN: " + std::string(TrimLine(fen)));
+    return;
+  }
+  if (board.CastlingSetup().Chess960())
+    ThreadPool->SetChess960(true);
+
+  auto moves = std::find_if(AWords.begin(), AWords.end(), [](const std::string& w) { return SameText(w, "moves"); });
+  if (moves == AWords.end())
+    return;
+  for (auto word = moves + 1; word != AWords.end(); ++word) {
+    std::uint16_t move = ReadMoveWord(board, *word);
+    if (!board.IsMoveLegal(move)) {
+      std::string codes;
+      for (unsigned char c : *word)
+        codes += (codes.empty() ? "#" : ", #") + std::to_string(c);
+      SendCommand("info string Last command: " + fLastCommand);
+      SendCommand("info string Illegal move in position command: " + *word);
+      SendCommand("info string Illegal move length: " + std::to_string(word->size()));
+      SendCommand("info string Illegal move index: " + std::to_string(move));
+      SendCommand("info string Move String: " + codes);
+      SendCommand("info string FEN: " + board.GetFEN());
+      SendCommand(std::string("info string Position is valid: ") + (board.Integrity() ? "True" : "False"));
+      return;
+    }
+    board.MakeGameMove(move);
+  }
+}
+
+void TUCI::DoGo(const TWordList& AWords)
+{
+  TTimeControl& limits = ThreadPool->TimeControl();
+  limits.Clear(false);
+  ThreadPool->SetSearchMoveList(0);
+  bool ponder = false;
+
+  // Reads the value after a keyword; a missing or malformed one is reported and the keyword skipped.
+  auto value = [&](std::size_t i, auto& AResult) {
+    if (i + 1 < AWords.size() && ReadInteger(AWords[i + 1], AResult))
+      return true;
+    SendCommand("info string Invalid value for go " + AWords[i] + ": " +
+                (i + 1 < AWords.size() ? AWords[i + 1] : std::string("(missing)")));
+    return false;
+  };
+
+  std::size_t i = 1;
+  while (i < AWords.size()) {
+    const std::string& w = AWords[i];
+    std::int32_t v = 0;
+    std::int64_t nodes = 0;
+    std::size_t taken = 2;
+    if (SameText(w, "ponder")) {
+      ponder = true;
+      taken = 1;
+    } else if (SameText(w, "wtime")) {
+      if (value(i, v)) limits.SetWhiteTime(static_cast<std::uint32_t>(v));
+    } else if (SameText(w, "winc")) {
+      if (value(i, v)) limits.SetWhiteIncrement(static_cast<std::uint32_t>(v));
+    } else if (SameText(w, "btime")) {
+      if (value(i, v)) limits.SetBlackTime(static_cast<std::uint32_t>(v));
+    } else if (SameText(w, "binc")) {
+      if (value(i, v)) limits.SetBlackIncrement(static_cast<std::uint32_t>(v));
+    } else if (SameText(w, "movestogo")) {
+      if (value(i, v)) limits.SetMovesToGo(static_cast<std::uint16_t>(v));
+    } else if (SameText(w, "depth")) {
+      if (value(i, v)) limits.SetDepth(static_cast<std::uint16_t>(v));
+    } else if (SameText(w, "nodes")) {
+      if (value(i, nodes)) limits.SetNodes(static_cast<std::uint64_t>(nodes));
+    } else if (SameText(w, "mate")) {
+      if (value(i, v)) limits.SetMate(static_cast<std::uint8_t>(v));
+    } else if (SameText(w, "movetime")) {
+      if (value(i, v)) limits.SetMoveTime(static_cast<std::uint32_t>(v));
+    } else if (SameText(w, "infinite")) {
+      limits.SetSearchType(stInfinity);
+      taken = 1;
+    } else if (SameText(w, "perft")) {
+      if (value(i, v)) {
+        limits.SetDepth(static_cast<std::uint16_t>(v));
+        limits.SetSearchType(stPerft);
+      }
+    } else if (SameText(w, "searchmoves")) {
+      // The words after it are search moves and are also read as parameters.
+      ThreadPool->SetSearchMoveList(AWords.size() - i - 1);
+      for (std::size_t j = i + 1; j < AWords.size(); ++j)
+        ThreadPool->SearchMoveList()[j - i - 1] = ReadMoveWord(ThreadPool->Board(), AWords[j]);
+      taken = 1;
+    } else {
+      taken = 1;
+    }
+    i += taken;
+  }
+
+  if (limits.SearchType() == stPerft) {
+    auto depth = static_cast<std::uint8_t>(std::max<int>(1, limits.Depth()));
+    RunPerft(ThreadPool->Board().GetFEN(), depth, true);
+    return;
+  }
+  (void)ponder; // searching arrives with the search threads
 }

@@ -2,11 +2,19 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 using TWordList = std::vector<std::string>;
+
+class TChessBoard;
+class TThreadPool;
+
+// The move number a controller's move word names on the board, 0 when it names none.
+std::uint16_t ReadMoveWord(const TChessBoard& ABoard, std::string_view AWord);
 
 // Compares ignoring the case of a..z only; every other byte must match exactly.
 bool SameText(std::string_view a, std::string_view b);
@@ -40,10 +48,13 @@ private:
   void DoIsReady();
   void DoNewGame();
   void DoCopyFEN();
+  void DoPosition(const TWordList& AWords);
+  void DoGo(const TWordList& AWords);
 
   // A line longer than this without a line feed is dropped up to its line feed.
   static constexpr std::size_t MaxPendingLine = 1 << 20;
 
+  std::unique_ptr<TThreadPool> ThreadPool;
   bool fTerminate = false;
   std::string fLastCommand;
   std::string fPending;

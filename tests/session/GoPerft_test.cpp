@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/session/EngineProcess.h"
+
+namespace {
+
+class GoPerft : public ::testing::Test
+{
+protected:
+  void SetUp() override { engine.ReadLine(); }
+
+  // The perft lines up to the summary, which ends them.
+  std::vector<std::string> ReadPerft()
+  {
+    std::vector<std::string> lines;
+    while (auto line = engine.ReadLine(EngineProcess::Ms{60000})) {
+      lines.push_back(*line);
+      if (line->rfind("Nodes: ", 0) == 0)
+        break;
+    }
+    return lines;
+  }
+
+  // The C locale gives the "," and "." separators.
+  EngineProcess engine{{"LC_ALL=C"}};
+};
+
+} // namespace
+
+TEST_F(GoPerft, DepthOneListsTheRootMovesAndASummary)
+{
+  engine.Send("position startpos");
+  engine.Send("go perft 1");
+  auto lines = ReadPerft();
+  ASSERT_EQ(lines.size(), 22u);
+  const std::regex root("[a-h][1-8][a-h][1-8]: 1 = [0-9,]+ nps\r");
+  for (int i = 0; i < 20; ++i)
+    EXPECT_TRUE(std::regex_match(lines[i], root)) << lines[i];
+  EXPECT_EQ(lines[0].substr(0, 9), "a2a3: 1 =");
+  EXPECT_EQ(lines[20], "\r");
+  EXPECT_TRUE(std::regex_match(lines[21], std::regex("Nodes: 20, Time: [0-9,]+\\.0, NPS: [0-9,]+\r"))) << lines[21];
+  EXPECT_EQ(engine.Sync(), std::vector<std::string>{}) << "no bestmove after perft";
+}
+
+TEST_F(GoPerft, CountsFromTheGameBoard)
+{
+  struct Case {
+    const char* position;
+    const char* go;
+    const char* nodes;
+  };
+  const Case cases[] = {
+      {"position startpos", "go perft 3", "Nodes: 8,902, "},
+      {"position startpos moves e2e4", "go perft 2", "Nodes: 600, "},
+      {"position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", "go perft 3",
+       "Nodes: 97,862, "},
+      {"position startpos", "GO PERFT 0", "Nodes: 20, "},
+      {"position startpos", "go perft 2 depth 9", "Nodes: 20, "}, // depth after perft makes it a depth search
+      {"position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go perft 3", "Nodes: 0, "},
+  };
+  for (auto& c : cases) {
+    engine.Send(c.position);
+    engine.Send(c.go);
+    if (std::string(c.go).find("depth") != std::string::npos) {
+      EXPECT_EQ(engine.Sync(), std::vector<std::string>{}) << c.go;
+      continue;
+    }
+    auto lines = ReadPerft();
+    ASSERT_FALSE(lines.empty()) << c.go;
+    EXPECT_EQ(lines.back().substr(0, std::string(c.nodes).size()), c.nodes) << c.position << " / " << c.go;
+  }
+}
+
+TEST_F(GoPerft, LinesComeBeforeTheNextReply)
+{
+  engine.Write("position startpos\ngo perft 2\nisready\n");
+  auto lines = engine.ReadUntil("readyok", EngineProcess::Ms{60000});
+  ASSERT_EQ(lines.size(), 23u);
+  EXPECT_EQ(lines[21].substr(0, 12), "Nodes: 400, ");
+  EXPECT_EQ(lines[22], "readyok");
+}
+
+TEST_F(GoPerft, BareGoRepeatsPerftAtDepthOne)
+{
+  engine.Send("position startpos");
+  engine.Send("go perft 2");
+  ReadPerft();
+  engine.Send("go");
+  auto lines = ReadPerft();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back().substr(0, 11), "Nodes: 20, ");
+}
+
+TEST_F(GoPerft, MalformedValueIsReportedAndTheEngineGoesOn)
+{
+  engine.Send("go perft");
+  engine.Send("go perft x7");
+  auto lines = engine.Sync();
+  EXPECT_EQ(lines, (std::vector<std::string>{"info string Invalid value for go perft: (missing)",
+                                             "info string Invalid value for go perft: x7"}));
+}
