@@ -1144,3 +1144,232 @@ bool TChessBoard::IsCheckmate() const
   GenerateEvadeCheck(list);
   return list.Count == 0;
 }
+
+// ---- move lookup from squares and text ----
+
+std::uint16_t TChessBoard::GetMove(int AFromSquare, int AToSquare, int APromotedTo) const
+{
+  if (AFromSquare < 0 || AFromSquare > 63 || AToSquare < 0 || AToSquare > 63)
+    return NoMove;
+  if (APromotedTo != 0 &&
+      (APromotedTo < 0 || APromotedTo > BlackQueen || (APromotedTo & 7) < Knight || (APromotedTo & 7) > Queen))
+    return NoMove;
+  const std::uint8_t p = fSquare[AFromSquare];
+  const std::uint8_t t = fSquare[AToSquare];
+  const int kind = p & 7;
+  if (kind == 0 || kind == 7 || p > BlackKing)
+    return NoMove;
+  const int colour = p >> 3;
+
+  if (kind == King)
+  {
+    // Castling in both notations: the king taking its own castling rook, or the king's move onto its
+    // castling square (e1g1). A step onto a neighbouring square stays an ordinary king move.
+    const int first = colour == White ? 0 : 2;
+    for (int i = first; i < first + 2; ++i)
+      if (AFromSquare == CastleInfo[i].KingFrom && AToSquare == CastleInfo[i].RookFrom &&
+          t == colour * 8 + Rook)
+        return static_cast<std::uint16_t>(WhiteCastleKingsideMove + i);
+    for (int i = first; i < first + 2; ++i)
+      if (AFromSquare == CastleInfo[i].KingFrom && AToSquare == CastleInfo[i].KingTo &&
+          !(KingAttacks[AFromSquare] & Bit(AToSquare)))
+        return static_cast<std::uint16_t>(WhiteCastleKingsideMove + i);
+  }
+
+  std::uint16_t n;
+  if (kind == Pawn)
+  {
+    const int promoted = APromotedTo ? APromotedTo : colour * 8 + Queen;
+    const bool lastRank = colour == White ? AToSquare >= 56 : AToSquare < 8;
+    if (t)
+      n = lastRank ? PromotionCaptureLookup[AFromSquare][AToSquare][t][promoted]
+                   : PawnCaptureLookup[AFromSquare][AToSquare][t];
+    else if (fEP_Square && AToSquare == fEP_Square)
+      n = EnPassantLookup[colour][AFromSquare & 7][AToSquare & 7];
+    else if (lastRank)
+      n = PromotionLookup[AToSquare][promoted];
+    else if (AToSquare - AFromSquare == (colour == White ? 16 : -16))
+      n = DoublePushLookup[colour][AToSquare];
+    else
+      n = PawnPushLookup[colour][AToSquare];
+  }
+  else if (t)
+    n = CaptureLookup[kind][AFromSquare][AToSquare][t];
+  else
+    n = QuietMoveLookup[colour][kind][AFromSquare][AToSquare];
+
+  // Pushes and promotions are keyed by the to-square alone, en passant by files, captures are shared by
+  // both colours: only a record of this very piece on these very squares is the move that was named.
+  const TMoveRecord& r = MoveTable[n];
+  if (r.Piece != p || r.FromSquare != AFromSquare || r.ToSquare != AToSquare)
+    return NoMove;
+  return n;
+}
+
+std::uint16_t TChessBoard::GetMove(std::string_view AMoveText) const
+{
+  if (AMoveText.size() != 4 && AMoveText.size() != 5)
+    return NoMove;
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  auto file = [&](char c) { c = lower(c); return c >= 'a' && c <= 'h' ? c - 'a' : -1; };
+  auto rank = [](char c) { return c >= '1' && c <= '8' ? c - '1' : -1; };
+  const int fromFile = file(AMoveText[0]), fromRank = rank(AMoveText[1]);
+  const int toFile = file(AMoveText[2]), toRank = rank(AMoveText[3]);
+  if (fromFile < 0 || fromRank < 0 || toFile < 0 || toRank < 0)
+    return NoMove;
+  const int from = fromRank * 8 + fromFile;
+  const int to = toRank * 8 + toFile;
+  int promoted = 0;
+  if (AMoveText.size() == 5)
+  {
+    switch (lower(AMoveText[4]))
+    {
+      case 'n': promoted = Knight; break;
+      case 'b': promoted = Bishop; break;
+      case 'r': promoted = Rook; break;
+      case 'q': promoted = Queen; break;
+      default: return NoMove;
+    }
+    // The promotion piece takes the colour of the piece on the from-square.
+    promoted |= fSquare[from] & BlackPieceBit;
+  }
+  return GetMove(from, to, promoted);
+}
+
+// ---- static exchange evaluation ----
+
+namespace {
+
+// The lowest square of ASet with nothing between it and ATarget under AOccupied; false when none.
+bool FindClearAttacker(std::uint64_t ASet, int ATarget, std::uint64_t AOccupied, int& ASquare)
+{
+  while (ASet)
+  {
+    const int s = PopFirstSquare(ASet);
+    if (!(Between[ATarget][s] & AOccupied))
+    {
+      ASquare = s;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+// The pieces of colour Us that may capture on ATarget: sliders on the empty-board lines, whose clear
+// view is judged only when one is picked, so pieces behind a capturer join in as it leaves.
+template <int Us>
+void TChessBoard::SetSEEAttackers(int ATarget, std::uint64_t AOccupied)
+{
+  constexpr std::uint8_t B = Us == White ? 0 : 8;
+  const std::uint64_t pawnSources = Us == White ? PawnAttacksBlack[ATarget] : PawnAttacksWhite[ATarget];
+  const std::uint64_t lines = BishopRays[ATarget] | RookRays[ATarget];
+  seeAttackers[B + Pawn] = pawnSources & fPieceBitboard[B + Pawn] & AOccupied;
+  seeAttackers[B + Knight] = KnightAttacks[ATarget] & fPieceBitboard[B + Knight] & AOccupied;
+  seeAttackers[B + Bishop] = BishopRays[ATarget] & fPieceBitboard[B + Bishop] & AOccupied;
+  seeAttackers[B + Rook] = RookRays[ATarget] & fPieceBitboard[B + Rook] & AOccupied;
+  seeAttackers[B + Queen] = lines & fPieceBitboard[B + Queen] & AOccupied;
+  seeAttackers[B + King] = KingAttacks[ATarget] & fPieceBitboard[B + King] & AOccupied;
+}
+
+std::int32_t TChessBoard::SEE(std::uint16_t AMoveIndex)
+{
+  if (AMoveIndex >= MoveTableSize)
+    return 0;
+  const TMoveRecord& r = MoveTable[AMoveIndex];
+  // The blank records and the castlings (whose records hold no squares) move no material.
+  if (r.MoveType < mtWhitePawnMove || r.MoveType == mtWhiteCastleKingside || r.MoveType == mtWhiteCastleQueenside ||
+      r.MoveType == mtBlackCastleKingside || r.MoveType == mtBlackCastleQueenside)
+    return 0;
+
+  const int target = r.ToSquare;
+  const int us = r.Piece >> 3;
+  std::uint64_t occ = (fAllWhitePieces | fAllBlackPieces) & ~r.From64;
+  if (r.MoveType == mtWhiteEnPassant)
+    occ &= ~Bit(target - 8);
+  else if (r.MoveType == mtBlackEnPassant)
+    occ &= ~Bit(target + 8);
+
+  std::int32_t gain = PieceValue[r.Captured];
+  std::uint8_t onTarget = r.Piece;
+  if (r.PromotedTo)
+  {
+    gain += PieceValue[r.PromotedTo] - PieceValue[WhitePawn];
+    onTarget = r.PromotedTo;
+  }
+
+  if (us == White)
+    SetSEEAttackers<Black>(target, occ);
+  else
+    SetSEEAttackers<White>(target, occ);
+  const int themBase = us == White ? 8 : 0;
+  if (!(seeAttackers[themBase + Pawn] | seeAttackers[themBase + Knight] | seeAttackers[themBase + Bishop] |
+        seeAttackers[themBase + Rook] | seeAttackers[themBase + Queen] | seeAttackers[themBase + King]))
+    return gain;
+  if (us == White)
+    SetSEEAttackers<White>(target, occ);
+  else
+    SetSEEAttackers<Black>(target, occ);
+
+  seeDepth[0] = gain;
+  int d = 1;
+  int base = themBase;
+  for (;;)
+  {
+    int from;
+    std::uint8_t capturer;
+    if (seeAttackers[base + Pawn])
+    {
+      from = FirstSquare(seeAttackers[base + Pawn]);
+      capturer = static_cast<std::uint8_t>(base + Pawn);
+    }
+    else if (seeAttackers[base + Knight])
+    {
+      from = FirstSquare(seeAttackers[base + Knight]);
+      capturer = static_cast<std::uint8_t>(base + Knight);
+    }
+    else if (FindClearAttacker(seeAttackers[base + Bishop], target, occ, from))
+      capturer = static_cast<std::uint8_t>(base + Bishop);
+    else if (FindClearAttacker(seeAttackers[base + Rook], target, occ, from))
+      capturer = static_cast<std::uint8_t>(base + Rook);
+    else if (FindClearAttacker(seeAttackers[base + Queen], target, occ, from))
+      capturer = static_cast<std::uint8_t>(base + Queen);
+    else if (seeAttackers[base + King])
+    {
+      from = FirstSquare(seeAttackers[base + King]);
+      capturer = static_cast<std::uint8_t>(base + King);
+    }
+    else
+      break;
+    occ &= ~Bit(from);
+    seeAttackers[capturer] &= ~Bit(from);
+    seeDepth[d++] = PieceValue[onTarget];
+    onTarget = capturer;
+    // A king taken ends it; the 2000 makes the king's capture onto a defended square a loss.
+    if (seeDepth[d - 1] == PieceValue[WhiteKing])
+      break;
+    base ^= 8;
+  }
+
+  // Each reply is made only when it gains; the move itself always counts.
+  std::int32_t s = seeDepth[d - 1];
+  for (int k = d - 2; k >= 1; --k)
+  {
+    s = seeDepth[k] - s;
+    if (s < 0)
+      s = 0;
+  }
+  return d == 1 ? seeDepth[0] : seeDepth[0] - s;
+}
+
+bool TChessBoard::NegativeSEE(std::uint16_t AMoveIndex, std::int32_t AThreshold)
+{
+  const TMoveRecord& r = MoveTable[AMoveIndex < MoveTableSize ? AMoveIndex : NoMove];
+  const std::int32_t captured = PieceValue[r.Captured];
+  if (captured < AThreshold)
+    return true;
+  if (captured - PieceValue[r.Piece] >= AThreshold)
+    return false;
+  return SEE(AMoveIndex) < AThreshold;
+}

@@ -93,6 +93,26 @@ public:
 
   bool IsCheckmate() const;
 
+  // Whether move AIndex is legal for the side to move, for any number (0, 1 and numbers past the table
+  // are no move). Accepts exactly what the generators list, so a hash move or a controller's move can be
+  // made after it.
+  bool IsMoveLegal(std::uint16_t AIndex) const;
+
+  // The move the controller's squares name in this position, or 0. Squares 0..63; APromotedTo 0 or a
+  // promotion piece code (2..5, 10..13), 0 meaning a queen. A king from its castling square onto its own
+  // castling rook, or onto its castling square when that is more than a step away, castles. Legality is
+  // not looked at: IsMoveLegal decides.
+  std::uint16_t GetMove(int AFromSquare, int AToSquare, int APromotedTo) const;
+  // The same from a move text like e2e4 or e7e8q (letters in either case); 0 for anything malformed.
+  std::uint16_t GetMove(std::string_view AMoveText) const;
+
+  // Material outcome of the move for its side when both sides then recapture on its square with their
+  // least valuable piece, each free to stop. Writes the scratch fields, so not const.
+  std::int32_t SEE(std::uint16_t AMoveIndex);
+  // Whether the exchange outcome is below AThreshold; the captured and moving piece values settle most
+  // cases, SEE the rest.
+  bool NegativeSEE(std::uint16_t AMoveIndex, std::int32_t AThreshold);
+
   struct TMoveWriter;
 
 private:
@@ -121,7 +141,8 @@ private:
   std::uint16_t fDrawStackTop;
   TUnmakeMove fUnmakeMove;
   std::uint64_t seeAttackers[16];
-  std::int32_t seeDepth[32];
+  // Every entry past the first is a capture by a different piece, so one per square cannot overflow.
+  std::int32_t seeDepth[64];
 
   int DrawIndex(int AAgo) const
   {
@@ -165,6 +186,9 @@ private:
   template <int Us> bool MayCastle() const;
   template <int By> std::uint64_t AttackedSquares(std::uint64_t ASquares, std::uint64_t AOccupied) const;
   template <int Us> std::uint64_t KingDanger(std::uint64_t ANeeded, std::uint64_t AOccupied, bool ACastling) const;
+  template <int Us> bool IsMoveLegalOf(const TMoveRecord& R) const;
+  template <int Us> bool IsCastlingLegal(int ACastle) const;
+  template <int Us> void SetSEEAttackers(int ATarget, std::uint64_t AOccupied);
 };
 
 // ---- make and unmake: inline, they run at every node ----
@@ -567,4 +591,128 @@ inline void TChessBoard::UnMakeMove(const TUnmakeMove& AUnmakeMove)
   fDrawStackTop = fDrawStackTop == 0 ? DrawStackSize - 1 : fDrawStackTop - 1;
   if (fDrawStackCount > 0)
     --fDrawStackCount;
+}
+
+// ---- legality test: inline, it runs for every hash move ----
+
+template <int Us>
+inline bool TChessBoard::IsCastlingLegal(int ACastle) const
+{
+  constexpr std::uint8_t Base = Us == White ? 0 : 8;
+  constexpr std::uint8_t EnemyBase = Base ^ 8;
+  constexpr std::uint64_t BackRank = Us == White ? 0x00000000000000FFULL : 0xFF00000000000000ULL;
+  const TCastleInfo& c = CastleInfo[ACastle];
+  const int king = KingSq<Us>();
+  // Rights bits 1, 2, 4, 8 belong to castle records 0..3. A right that a FEN granted without its king
+  // and rook in place is refused, as the generators refuse it.
+  if (!(fCastling & (1 << ACastle)) || c.KingFrom != king || fSquare[c.RookFrom] != Base + Rook)
+    return false;
+  const std::uint64_t occ = fAllWhitePieces | fAllBlackPieces;
+  if (c.EmptySquares & occ)
+    return false;
+  const std::uint64_t attacked = Us == White ? BlackAttacks(occ) : WhiteAttacks(occ);
+  if (c.KingPath & attacked)
+    return false;
+  // The castling rook may be all that shields the king's path from a rook or queen on the back rank.
+  const std::uint64_t rookFrom = std::uint64_t{1} << c.RookFrom;
+  const std::uint64_t enemyRooks = fPieceBitboard[EnemyBase + Rook] | fPieceBitboard[EnemyBase + Queen];
+  return !((enemyRooks & BackRank) && (attacked & rookFrom) && (RookAttacks(king, occ & ~rookFrom) & enemyRooks));
+}
+
+// Us is the side to move and the colour of R's kind.
+template <int Us>
+inline bool TChessBoard::IsMoveLegalOf(const TMoveRecord& R) const
+{
+  constexpr int Them = 1 - Us;
+  constexpr std::uint8_t Base = Us == White ? 0 : 8;
+  constexpr std::uint8_t EnemyBase = Base ^ 8;
+  constexpr std::uint8_t PawnCode = Base + Pawn;
+  constexpr int MoveKind = Us == White ? mtWhitePawnMove : mtBlackPawnMove;
+  const int F = R.FromSquare;
+  const int T = R.ToSquare;
+  const std::uint64_t occ = fAllWhitePieces | fAllBlackPieces;
+  // The piece of theirs that leaves the board (none on an empty to-square) and the squares emptied.
+  std::uint64_t taken = R.To64;
+  std::uint64_t vacated = R.From64;
+
+  switch (R.MoveType - MoveKind)
+  {
+    case mtWhitePawnMove - mtWhitePawnMove:
+    case mtWhitePawnPromote - mtWhitePawnMove:
+      if (fSquare[F] != PawnCode || fSquare[T])
+        return false;
+      break;
+    case mtWhiteDoublePawnMove - mtWhitePawnMove:
+      if (fSquare[F] != PawnCode || fSquare[T] || fSquare[(F + T) >> 1])
+        return false;
+      break;
+    case mtWhitePawnCapture - mtWhitePawnMove:
+    case mtWhitePawnPromoteCapture - mtWhitePawnMove:
+      if (fSquare[F] != PawnCode || fSquare[T] != R.Captured)
+        return false;
+      break;
+    case mtWhiteEnPassant - mtWhitePawnMove:
+    {
+      const int victim = Us == White ? T - 8 : T + 8;
+      if (fEP_Square != T || fSquare[F] != PawnCode || fSquare[T] || fSquare[victim] != EnemyBase + Pawn)
+        return false;
+      taken = std::uint64_t{1} << victim;
+      // In check only the pawn that has just advanced may be taken this way, as the evasions have it.
+      if (fInCheck && fInCheck != taken)
+        return false;
+      vacated |= taken;
+      break;
+    }
+    case mtWhiteKnightMove - mtWhitePawnMove:
+    case mtWhiteKnightCapture - mtWhitePawnMove:
+      if (fSquare[F] != R.Piece || fSquare[T] != R.Captured)
+        return false;
+      break;
+    case mtWhiteBishopMove - mtWhitePawnMove:
+    case mtWhiteBishopCapture - mtWhitePawnMove:
+    case mtWhiteRookMove - mtWhitePawnMove:
+    case mtWhiteRookCapture - mtWhitePawnMove:
+    case mtWhiteQueenMove - mtWhitePawnMove:
+    case mtWhiteQueenCapture - mtWhitePawnMove:
+      if (fSquare[F] != R.Piece || fSquare[T] != R.Captured || (Between[F][T] & occ))
+        return false;
+      break;
+    case mtWhiteKingMove - mtWhitePawnMove:
+    case mtWhiteKingCapture - mtWhitePawnMove:
+      if (fSquare[F] != Base + King || fSquare[T] != R.Captured)
+        return false;
+      // Without the king on its square a checking slider also covers the square behind it.
+      return !(FullCheck<Them>(T, (occ ^ R.From64) | R.To64) & ~R.To64);
+    case mtWhiteCastleKingside - mtWhitePawnMove:
+      return IsCastlingLegal<Us>(Us == White ? 0 : 2);
+    case mtWhiteCastleQueenside - mtWhitePawnMove:
+      return IsCastlingLegal<Us>(Us == White ? 1 : 3);
+    default:
+      return false;
+  }
+
+  const int king = KingSq<Us>();
+  const std::uint64_t after = (occ & ~vacated) | R.To64;
+  if (fInCheck)
+    return !(fInCheck & (fInCheck - 1)) && !(FullCheck<Them>(king, after) & ~taken);
+  // Not in check, only a line through an emptied square can open onto the king.
+  if (!(vacated & QueenRays[king]))
+    return true;
+  const std::uint64_t diagonal = (fPieceBitboard[EnemyBase + Bishop] | fPieceBitboard[EnemyBase + Queen]) & ~taken;
+  const std::uint64_t straight = (fPieceBitboard[EnemyBase + Rook] | fPieceBitboard[EnemyBase + Queen]) & ~taken;
+  return !((BishopRays[king] & diagonal) && (BishopAttacks(king, after) & diagonal)) &&
+         !((RookRays[king] & straight) && (RookAttacks(king, after) & straight));
+}
+
+inline bool TChessBoard::IsMoveLegal(std::uint16_t AIndex) const
+{
+  if (AIndex >= MoveTableSize)
+    return false;
+  const TMoveRecord& R = MoveTable[AIndex];
+  // The kind names the colour; the blank record (also number 1, never filled) is no move.
+  if (R.MoveType >= mtBlackPawnMove)
+    return fSideToMove == Black && IsMoveLegalOf<Black>(R);
+  if (R.MoveType >= mtWhitePawnMove)
+    return fSideToMove == White && IsMoveLegalOf<White>(R);
+  return false;
 }
