@@ -443,40 +443,27 @@ void TChessBoard::ParseCastling(std::string_view AField)
   const char first = AField[0];
   if ((first >= 'A' && first <= 'H') || (first >= 'a' && first <= 'h'))
   {
+    // A rook file right of the king file is a king-side right, any other a queen-side one.
+    auto addRight = [&](int AFile, bool AKingHome, int AKingSquare, std::uint8_t AKingside, std::uint8_t AQueenside) {
+      if (AKingHome)
+        setup.KingFile = static_cast<std::uint8_t>(AKingSquare & 7);
+      if (AFile > setup.KingFile)
+      {
+        fCastling |= AKingside;
+        setup.KingsideRookFile = static_cast<std::uint8_t>(AFile);
+      }
+      else
+      {
+        fCastling |= AQueenside;
+        setup.QueensideRookFile = static_cast<std::uint8_t>(AFile);
+      }
+    };
     for (const char c : AField)
     {
       if (c >= 'A' && c <= 'H')
-      {
-        const int f = c - 'A';
-        if (whiteKingHome)
-          setup.KingFile = fWhiteKingSquare & 7;
-        if (f > setup.KingFile)
-        {
-          fCastling |= 1;
-          setup.KingsideRookFile = static_cast<std::uint8_t>(f);
-        }
-        else
-        {
-          fCastling |= 2;
-          setup.QueensideRookFile = static_cast<std::uint8_t>(f);
-        }
-      }
+        addRight(c - 'A', whiteKingHome, fWhiteKingSquare, 1, 2);
       else if (c >= 'a' && c <= 'h')
-      {
-        const int f = c - 'a';
-        if (blackKingHome)
-          setup.KingFile = fBlackKingSquare & 7;
-        if (f > setup.KingFile)
-        {
-          fCastling |= 4;
-          setup.KingsideRookFile = static_cast<std::uint8_t>(f);
-        }
-        else
-        {
-          fCastling |= 8;
-          setup.QueensideRookFile = static_cast<std::uint8_t>(f);
-        }
-      }
+        addRight(c - 'a', blackKingHome, fBlackKingSquare, 4, 8);
     }
   }
   else

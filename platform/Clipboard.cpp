@@ -1,4 +1,5 @@
 #include "platform/Clipboard.h"
+#include "platform/Console.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -55,19 +56,7 @@ bool FillPipe(int writeEnd, std::string_view text)
     const int flags = ::fcntl(writeEnd, F_GETFL);
     if (flags < 0 || ::fcntl(writeEnd, F_SETFL, flags | O_NONBLOCK) != 0)
         return false;
-    const char* data = text.data();
-    std::size_t size = text.size();
-    while (size > 0) {
-        const ssize_t n = ::write(writeEnd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
+    return WriteAll(writeEnd, text.data(), text.size());
 }
 
 // Runs in the forked child: only async-signal-safe calls from here on.

@@ -10,8 +10,6 @@
 
 namespace platform {
 
-namespace {
-
 bool WriteAll(int fd, const char* data, std::size_t size)
 {
     while (size > 0) {
@@ -26,6 +24,8 @@ bool WriteAll(int fd, const char* data, std::size_t size)
     }
     return true;
 }
+
+namespace {
 
 // Lines are joined with their '\n' before the write; short ones (nearly all) need no allocation.
 bool WriteWithNewline(int fd, std::string_view line)

@@ -13,6 +13,9 @@ void IgnoreSigpipe();
 std::ptrdiff_t ReadFd(int fd, char* buf, std::size_t cap);
 std::ptrdiff_t ReadInput(char* buf, std::size_t cap);
 
+// Writes all bytes, looping on partial writes and EINTR. False when a write fails.
+bool WriteAll(int fd, const char* data, std::size_t size);
+
 // Writes line plus '\n' with one write call (more only if the system takes part of it), so lines
 // from two threads never interleave on a pipe. False when the write fails.
 bool WriteLineFd(int fd, std::string_view line);

@@ -42,6 +42,24 @@ struct TChessBoardTestAccess
   }
 };
 
+// Calls AVisit on every position of the tree of ADepth plies below ABoard's, ABoard's own included.
+template <typename TVisit>
+void ForEachNode(TChessBoard& ABoard, int ADepth, TVisit&& AVisit)
+{
+  AVisit(ABoard);
+  if (ADepth == 0)
+    return;
+  TMoveList list;
+  ABoard.GenerateMoves(list);
+  for (int i = 0; i < list.Count; ++i)
+  {
+    TUnmakeMove undo;
+    ABoard.MakeMove(list.Move[i], undo);
+    ForEachNode(ABoard, ADepth - 1, AVisit);
+    ABoard.UnMakeMove(undo);
+  }
+}
+
 // Square number of a name like "e4".
 inline int Sq(std::string_view name)
 {

@@ -10,23 +10,6 @@
 
 namespace {
 
-// Calls AVisit on every position of the tree of ADepth plies below ABoard's, ABoard's own included.
-template <typename TVisit>
-void ForEachNode(TChessBoard& ABoard, int ADepth, TVisit&& AVisit)
-{
-  AVisit(ABoard);
-  if (ADepth == 0)
-    return;
-  TMoveList list;
-  ABoard.GenerateMoves(list);
-  for (int i = 0; i < list.Count; ++i)
-  {
-    TUnmakeMove undo;
-    ABoard.MakeMove(list.Move[i], undo);
-    ForEachNode(ABoard, ADepth - 1, AVisit);
-    ABoard.UnMakeMove(undo);
-  }
-}
 
 struct TreeCase { const char* fen; int depth; };
 

@@ -98,22 +98,6 @@ TEST(SEE, ExchangeCases)
   TChessBoard restore(true);
 }
 
-template <typename TVisit>
-void ForEachNode(TChessBoard& ABoard, int ADepth, TVisit&& AVisit)
-{
-  AVisit(ABoard);
-  if (ADepth == 0)
-    return;
-  TMoveList list;
-  ABoard.GenerateMoves(list);
-  for (int i = 0; i < list.Count; ++i)
-  {
-    TUnmakeMove undo;
-    ABoard.MakeMove(list.Move[i], undo);
-    ForEachNode(ABoard, ADepth - 1, AVisit);
-    ABoard.UnMakeMove(undo);
-  }
-}
 
 TEST(SEE, MatchesTheSlowModelOverTrees)
 {

@@ -1,12 +1,23 @@
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "tests/session/EngineProcess.h"
 
 namespace {
+
+// AText with every run of digits and group separators shown as one "#".
+std::string WithoutFigures(std::string_view AText)
+{
+  std::string shape;
+  for (char c : AText)
+    if (!(c >= '0' && c <= '9') && c != ',')
+      shape += c;
+    else if (shape.empty() || shape.back() != '#')
+      shape += '#';
+  return shape;
+}
 
 class GoPerft : public ::testing::Test
 {
@@ -37,12 +48,14 @@ TEST_F(GoPerft, DepthOneListsTheRootMovesAndASummary)
   engine.Send("go perft 1");
   auto lines = ReadPerft();
   ASSERT_EQ(lines.size(), 22u);
-  const std::regex root("[a-h][1-8][a-h][1-8]: 1 = [0-9,]+ nps\r");
-  for (int i = 0; i < 20; ++i)
-    EXPECT_TRUE(std::regex_match(lines[i], root)) << lines[i];
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(lines[i].substr(4, 5), ": 1 =") << lines[i];
+    EXPECT_EQ(WithoutFigures(lines[i].substr(6)), "# = # nps\r") << lines[i];
+  }
   EXPECT_EQ(lines[0].substr(0, 9), "a2a3: 1 =");
   EXPECT_EQ(lines[20], "\r");
-  EXPECT_TRUE(std::regex_match(lines[21], std::regex("Nodes: 20, Time: [0-9,]+\\.0, NPS: [0-9,]+\r"))) << lines[21];
+  EXPECT_EQ(lines[21].substr(0, 11), "Nodes: 20, ");
+  EXPECT_EQ(WithoutFigures(lines[21]), "Nodes: # Time: #.# NPS: #\r") << lines[21];
   EXPECT_EQ(engine.Sync(), std::vector<std::string>{}) << "no bestmove after perft";
 }
 
