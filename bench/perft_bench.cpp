@@ -26,7 +26,7 @@ constexpr TBenchCase kCases[] = {
     {"rook endgame", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 7, 178633661},
 };
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -57,7 +57,10 @@ struct Side
   {
     return Us == White ? (pawns & ~FileA) << 7 : (pawns & ~FileH) >> 7;
   }
-  static const std::uint64_t* EPMask(int AFromFile) { return Us == White ? EPMaskWhite[AFromFile] : EPMaskBlack[AFromFile]; }
+  static const std::uint64_t* EPMask(int AFromFile)
+  {
+    return Us == White ? EPMaskWhite[AFromFile] : EPMaskBlack[AFromFile];
+  }
 };
 
 bool IsSingleSquare(std::uint64_t b)
@@ -67,8 +70,7 @@ bool IsSingleSquare(std::uint64_t b)
 
 char PieceLetter(std::uint8_t APiece)
 {
-  static constexpr char Letters[16] = {'?', 'P', 'N', 'B', 'R', 'Q', 'K', '?',
-                                       '?', 'p', 'n', 'b', 'r', 'q', 'k', '?'};
+  static constexpr char Letters[16] = {'?', 'P', 'N', 'B', 'R', 'Q', 'K', '?', '?', 'p', 'n', 'b', 'r', 'q', 'k', '?'};
   return Letters[APiece & 15];
 }
 
@@ -117,7 +119,7 @@ int ParseClock(std::string_view AField)
   return static_cast<int>(value);
 }
 
-}  // namespace
+} // namespace
 
 // ---- life cycle, copy, placement ----
 
@@ -234,8 +236,7 @@ void TChessBoard::CopyFEN() const
     platform::CopyTextToClipboard(GetFEN());
   }
   catch (...)
-  {
-  }
+  {}
 }
 
 // ---- FEN ----
@@ -270,17 +271,25 @@ std::string TChessBoard::GetFEN() const
     text += '-';
   else if (!fCastlingSetup.Chess960())
   {
-    if (fCastling & 1) text += 'K';
-    if (fCastling & 2) text += 'Q';
-    if (fCastling & 4) text += 'k';
-    if (fCastling & 8) text += 'q';
+    if (fCastling & 1)
+      text += 'K';
+    if (fCastling & 2)
+      text += 'Q';
+    if (fCastling & 4)
+      text += 'k';
+    if (fCastling & 8)
+      text += 'q';
   }
   else
   {
-    if (fCastling & 1) text += static_cast<char>('A' + fCastlingSetup.KingsideRookFile);
-    if (fCastling & 2) text += static_cast<char>('A' + fCastlingSetup.QueensideRookFile);
-    if (fCastling & 4) text += static_cast<char>('a' + fCastlingSetup.KingsideRookFile);
-    if (fCastling & 8) text += static_cast<char>('a' + fCastlingSetup.QueensideRookFile);
+    if (fCastling & 1)
+      text += static_cast<char>('A' + fCastlingSetup.KingsideRookFile);
+    if (fCastling & 2)
+      text += static_cast<char>('A' + fCastlingSetup.QueensideRookFile);
+    if (fCastling & 4)
+      text += static_cast<char>('a' + fCastlingSetup.KingsideRookFile);
+    if (fCastling & 8)
+      text += static_cast<char>('a' + fCastlingSetup.QueensideRookFile);
   }
   text += ' ';
   if (fEP_Square)
@@ -328,7 +337,8 @@ bool TChessBoard::ParseFEN(std::string_view AFEN, bool ARefuseUnsound)
     while (fieldCount < 6)
     {
       const std::size_t space = AFEN.find(' ', start);
-      fields[fieldCount++] = AFEN.substr(start, space == std::string_view::npos ? std::string_view::npos : space - start);
+      fields[fieldCount++] =
+          AFEN.substr(start, space == std::string_view::npos ? std::string_view::npos : space - start);
       if (space == std::string_view::npos)
         break;
       start = space + 1;
@@ -588,11 +598,13 @@ bool TChessBoard::Integrity() const
 
 // ---- check test, draws ----
 
-std::uint64_t TChessBoard::GetInCheck(std::uint8_t AColor, std::uint8_t APiece, std::uint8_t AFrom, std::uint8_t ATo) const
+std::uint64_t TChessBoard::GetInCheck(std::uint8_t AColor, std::uint8_t APiece, std::uint8_t AFrom,
+                                      std::uint8_t ATo) const
 {
   const std::uint64_t occ = fAllWhitePieces | fAllBlackPieces;
   if (AColor == White)
-    return DiscoveredCheck<Black>(fWhiteKingSquare, AFrom, occ) | DirectCheck<Black>(fWhiteKingSquare, APiece, ATo, occ);
+    return DiscoveredCheck<Black>(fWhiteKingSquare, AFrom, occ) |
+           DirectCheck<Black>(fWhiteKingSquare, APiece, ATo, occ);
   return DiscoveredCheck<White>(fBlackKingSquare, AFrom, occ) | DirectCheck<White>(fBlackKingSquare, APiece, ATo, occ);
 }
 
@@ -651,8 +663,7 @@ struct TChessBoard::TMoveWriter
 
   explicit TMoveWriter(TMoveList& AList)
       : List(AList), Next(AList.Move.data()), End(AList.Move.data() + TMoveList::Capacity)
-  {
-  }
+  {}
   ~TMoveWriter() { List.Count = static_cast<std::uint8_t>(Next - List.Move.data()); }
   TMoveWriter(const TMoveWriter&) = delete;
   TMoveWriter& operator=(const TMoveWriter&) = delete;
@@ -706,9 +717,14 @@ inline void AddPromotionCaptures(TMoveWriter& AList, int AFrom, int ATo, std::ui
 }
 
 // What each generator adds of a kind of move.
-enum TGenerate { gAll, gCaptures, gQuiet };
+enum TGenerate
+{
+  gAll,
+  gCaptures,
+  gQuiet
+};
 
-}  // namespace
+} // namespace
 
 template <int Us>
 void TChessBoard::AddEnPassant(TMoveWriter& AMoveList, bool AInCheck) const
@@ -772,8 +788,8 @@ namespace {
 // Pinned pieces and their moves along the pin line, for the generators not in check. Returns the
 // pinned set.
 template <int Us, TGenerate What>
-std::uint64_t GeneratePinned(TMoveWriter& AList, const std::uint64_t* APieces, const std::uint8_t* ASquares,
-                             int AKing, std::uint64_t AOwn, std::uint64_t AOccupied)
+std::uint64_t GeneratePinned(TMoveWriter& AList, const std::uint64_t* APieces, const std::uint8_t* ASquares, int AKing,
+                             std::uint64_t AOwn, std::uint64_t AOccupied)
 {
   using S = Side<Us>;
   constexpr std::uint8_t B = S::Base;
@@ -924,7 +940,7 @@ void GenerateFor(const std::uint64_t* APieces, const std::uint8_t* ASquares, int
   }
 }
 
-}  // namespace
+} // namespace
 
 template <int By>
 std::uint64_t TChessBoard::AttackedSquares(std::uint64_t ASquares, std::uint64_t AOccupied) const
@@ -1082,14 +1098,38 @@ void TChessBoard::GenerateEvasions(TMoveList& AMoveList) const
   }
 }
 
-void TChessBoard::GenerateWhiteMoves(TMoveList& AMoveList) const { GenerateAll<White>(AMoveList); }
-void TChessBoard::GenerateBlackMoves(TMoveList& AMoveList) const { GenerateAll<Black>(AMoveList); }
-void TChessBoard::GenerateWhiteCaptures(TMoveList& AMoveList) const { GenerateCapturesOf<White>(AMoveList); }
-void TChessBoard::GenerateBlackCaptures(TMoveList& AMoveList) const { GenerateCapturesOf<Black>(AMoveList); }
-void TChessBoard::GenerateWhiteQuietMoves(TMoveList& AMoveList) const { GenerateQuietOf<White>(AMoveList); }
-void TChessBoard::GenerateBlackQuietMoves(TMoveList& AMoveList) const { GenerateQuietOf<Black>(AMoveList); }
-void TChessBoard::GenerateWhiteEvadeCheckMoves(TMoveList& AMoveList) const { GenerateEvasions<White>(AMoveList); }
-void TChessBoard::GenerateBlackEvadeCheckMoves(TMoveList& AMoveList) const { GenerateEvasions<Black>(AMoveList); }
+void TChessBoard::GenerateWhiteMoves(TMoveList& AMoveList) const
+{
+  GenerateAll<White>(AMoveList);
+}
+void TChessBoard::GenerateBlackMoves(TMoveList& AMoveList) const
+{
+  GenerateAll<Black>(AMoveList);
+}
+void TChessBoard::GenerateWhiteCaptures(TMoveList& AMoveList) const
+{
+  GenerateCapturesOf<White>(AMoveList);
+}
+void TChessBoard::GenerateBlackCaptures(TMoveList& AMoveList) const
+{
+  GenerateCapturesOf<Black>(AMoveList);
+}
+void TChessBoard::GenerateWhiteQuietMoves(TMoveList& AMoveList) const
+{
+  GenerateQuietOf<White>(AMoveList);
+}
+void TChessBoard::GenerateBlackQuietMoves(TMoveList& AMoveList) const
+{
+  GenerateQuietOf<Black>(AMoveList);
+}
+void TChessBoard::GenerateWhiteEvadeCheckMoves(TMoveList& AMoveList) const
+{
+  GenerateEvasions<White>(AMoveList);
+}
+void TChessBoard::GenerateBlackEvadeCheckMoves(TMoveList& AMoveList) const
+{
+  GenerateEvasions<Black>(AMoveList);
+}
 
 void TChessBoard::GenerateMoves(TMoveList& AMoveList) const
 {
@@ -1154,8 +1194,7 @@ std::uint16_t TChessBoard::GetMove(int AFromSquare, int AToSquare, int APromoted
     // castling square (e1g1). A step onto a neighbouring square stays an ordinary king move.
     const int first = colour == White ? 0 : 2;
     for (int i = first; i < first + 2; ++i)
-      if (AFromSquare == CastleInfo[i].KingFrom && AToSquare == CastleInfo[i].RookFrom &&
-          t == colour * 8 + Rook)
+      if (AFromSquare == CastleInfo[i].KingFrom && AToSquare == CastleInfo[i].RookFrom && t == colour * 8 + Rook)
         return static_cast<std::uint16_t>(WhiteCastleKingsideMove + i);
     for (int i = first; i < first + 2; ++i)
       if (AFromSquare == CastleInfo[i].KingFrom && AToSquare == CastleInfo[i].KingTo &&
@@ -1198,7 +1237,10 @@ std::uint16_t TChessBoard::GetMove(std::string_view AMoveText) const
   if (AMoveText.size() != 4 && AMoveText.size() != 5)
     return NoMove;
   auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  auto file = [&](char c) { c = lower(c); return c >= 'a' && c <= 'h' ? c - 'a' : -1; };
+  auto file = [&](char c) {
+    c = lower(c);
+    return c >= 'a' && c <= 'h' ? c - 'a' : -1;
+  };
   auto rank = [](char c) { return c >= '1' && c <= '8' ? c - '1' : -1; };
   const int fromFile = file(AMoveText[0]), fromRank = rank(AMoveText[1]);
   const int toFile = file(AMoveText[2]), toRank = rank(AMoveText[3]);
@@ -1242,7 +1284,7 @@ bool FindClearAttacker(std::uint64_t ASet, int ATarget, std::uint64_t AOccupied,
   return false;
 }
 
-}  // namespace
+} // namespace
 
 // The pieces of colour Us that may capture on ATarget: sliders on the empty-board lines, whose clear
 // view is judged only when one is picked, so pieces behind a capturer join in as it leaves.

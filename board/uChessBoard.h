@@ -161,34 +161,78 @@ private:
   std::uint64_t BlackAttacks(std::uint64_t AOccupied) const;
 
   // Colour-specialised pieces of the above; Us is the side to move (0 white, 1 black).
-  template <int Us> std::uint64_t& Own() { return Us == White ? fAllWhitePieces : fAllBlackPieces; }
-  template <int Us> std::uint64_t& Other() { return Us == White ? fAllBlackPieces : fAllWhitePieces; }
-  template <int Us> std::uint64_t Own() const { return Us == White ? fAllWhitePieces : fAllBlackPieces; }
-  template <int Us> std::uint64_t Other() const { return Us == White ? fAllBlackPieces : fAllWhitePieces; }
-  template <int Us> std::uint8_t& KingSq() { return Us == White ? fWhiteKingSquare : fBlackKingSquare; }
-  template <int Us> std::uint8_t KingSq() const { return Us == White ? fWhiteKingSquare : fBlackKingSquare; }
+  template <int Us>
+  std::uint64_t& Own()
+  {
+    return Us == White ? fAllWhitePieces : fAllBlackPieces;
+  }
+  template <int Us>
+  std::uint64_t& Other()
+  {
+    return Us == White ? fAllBlackPieces : fAllWhitePieces;
+  }
+  template <int Us>
+  std::uint64_t Own() const
+  {
+    return Us == White ? fAllWhitePieces : fAllBlackPieces;
+  }
+  template <int Us>
+  std::uint64_t Other() const
+  {
+    return Us == White ? fAllBlackPieces : fAllWhitePieces;
+  }
+  template <int Us>
+  std::uint8_t& KingSq()
+  {
+    return Us == White ? fWhiteKingSquare : fBlackKingSquare;
+  }
+  template <int Us>
+  std::uint8_t KingSq() const
+  {
+    return Us == White ? fWhiteKingSquare : fBlackKingSquare;
+  }
 
-  template <int Us> std::uint64_t Attacks(std::uint64_t AOccupied) const;
-  template <int Us> std::uint64_t DiscoveredCheck(int AKing, int AVacated, std::uint64_t AOccupied) const;
-  template <int Us> std::uint64_t DirectCheck(int AKing, std::uint8_t APiece, int ATo, std::uint64_t AOccupied) const;
-  template <int Us> std::uint64_t FullCheck(int AKing, std::uint64_t AOccupied) const;
-  template <int Us> void MakeMoveOf(const TMoveRecord& R, TUnmakeMove& AUnmakeMove);
-  template <int Us> void UnMakeMoveOf(const TMoveRecord& R, const TUnmakeMove& AUnmakeMove);
-  template <int Us> void MakeCastling(int ACastle);
-  template <int Us> void UnMakeCastling(int ACastle);
+  template <int Us>
+  std::uint64_t Attacks(std::uint64_t AOccupied) const;
+  template <int Us>
+  std::uint64_t DiscoveredCheck(int AKing, int AVacated, std::uint64_t AOccupied) const;
+  template <int Us>
+  std::uint64_t DirectCheck(int AKing, std::uint8_t APiece, int ATo, std::uint64_t AOccupied) const;
+  template <int Us>
+  std::uint64_t FullCheck(int AKing, std::uint64_t AOccupied) const;
+  template <int Us>
+  void MakeMoveOf(const TMoveRecord& R, TUnmakeMove& AUnmakeMove);
+  template <int Us>
+  void UnMakeMoveOf(const TMoveRecord& R, const TUnmakeMove& AUnmakeMove);
+  template <int Us>
+  void MakeCastling(int ACastle);
+  template <int Us>
+  void UnMakeCastling(int ACastle);
 
-  template <int Us> void GenerateAll(TMoveList& AMoveList) const;
-  template <int Us> void GenerateCapturesOf(TMoveList& AMoveList) const;
-  template <int Us> void GenerateQuietOf(TMoveList& AMoveList) const;
-  template <int Us> void GenerateEvasions(TMoveList& AMoveList) const;
-  template <int Us> void AddEnPassant(TMoveWriter& AMoveList, bool AInCheck) const;
-  template <int Us> void AddCastlings(TMoveWriter& AMoveList, std::uint64_t AAttacked) const;
-  template <int Us> bool MayCastle() const;
-  template <int By> std::uint64_t AttackedSquares(std::uint64_t ASquares, std::uint64_t AOccupied) const;
-  template <int Us> std::uint64_t KingDanger(std::uint64_t ANeeded, std::uint64_t AOccupied, bool ACastling) const;
-  template <int Us> bool IsMoveLegalOf(const TMoveRecord& R) const;
-  template <int Us> bool IsCastlingLegal(int ACastle) const;
-  template <int Us> void SetSEEAttackers(int ATarget, std::uint64_t AOccupied);
+  template <int Us>
+  void GenerateAll(TMoveList& AMoveList) const;
+  template <int Us>
+  void GenerateCapturesOf(TMoveList& AMoveList) const;
+  template <int Us>
+  void GenerateQuietOf(TMoveList& AMoveList) const;
+  template <int Us>
+  void GenerateEvasions(TMoveList& AMoveList) const;
+  template <int Us>
+  void AddEnPassant(TMoveWriter& AMoveList, bool AInCheck) const;
+  template <int Us>
+  void AddCastlings(TMoveWriter& AMoveList, std::uint64_t AAttacked) const;
+  template <int Us>
+  bool MayCastle() const;
+  template <int By>
+  std::uint64_t AttackedSquares(std::uint64_t ASquares, std::uint64_t AOccupied) const;
+  template <int Us>
+  std::uint64_t KingDanger(std::uint64_t ANeeded, std::uint64_t AOccupied, bool ACastling) const;
+  template <int Us>
+  bool IsMoveLegalOf(const TMoveRecord& R) const;
+  template <int Us>
+  bool IsCastlingLegal(int ACastle) const;
+  template <int Us>
+  void SetSEEAttackers(int ATarget, std::uint64_t AOccupied);
 };
 
 // ---- make and unmake: inline, they run at every node ----
@@ -220,18 +264,12 @@ inline std::uint64_t TChessBoard::DirectCheck(int AKing, std::uint8_t APiece, in
   const std::uint64_t to = std::uint64_t{1} << ATo;
   switch (APiece & 7)
   {
-    case Pawn:
-      return (Us == White ? PawnAttacksBlack[AKing] : PawnAttacksWhite[AKing]) & to;
-    case Knight:
-      return KnightAttacks[AKing] & to;
-    case Bishop:
-      return (BishopRays[AKing] & to) && !(Between[AKing][ATo] & AOccupied) ? to : 0;
-    case Rook:
-      return (RookRays[AKing] & to) && !(Between[AKing][ATo] & AOccupied) ? to : 0;
-    case Queen:
-      return (QueenRays[AKing] & to) && !(Between[AKing][ATo] & AOccupied) ? to : 0;
-    default:
-      return 0;
+    case Pawn: return (Us == White ? PawnAttacksBlack[AKing] : PawnAttacksWhite[AKing]) & to;
+    case Knight: return KnightAttacks[AKing] & to;
+    case Bishop: return (BishopRays[AKing] & to) && !(Between[AKing][ATo] & AOccupied) ? to : 0;
+    case Rook: return (RookRays[AKing] & to) && !(Between[AKing][ATo] & AOccupied) ? to : 0;
+    case Queen: return (QueenRays[AKing] & to) && !(Between[AKing][ATo] & AOccupied) ? to : 0;
+    default: return 0;
   }
 }
 
@@ -305,7 +343,7 @@ inline void TChessBoard::MakeMoveOf(const TMoveRecord& R, TUnmakeMove& AUnmakeMo
   constexpr int MoveKind = Us == White ? mtWhitePawnMove : mtBlackPawnMove;
   const int F = R.FromSquare;
   const int T = R.ToSquare;
-  const int kind = R.MoveType - MoveKind;  // 0 pawn move .. 17 queen-side castling, same for both colours
+  const int kind = R.MoveType - MoveKind; // 0 pawn move .. 17 queen-side castling, same for both colours
   std::uint64_t& own = Own<Us>();
   std::uint64_t& other = Other<Us>();
 
@@ -313,8 +351,7 @@ inline void TChessBoard::MakeMoveOf(const TMoveRecord& R, TUnmakeMove& AUnmakeMo
   {
     case mtWhitePawnMove - mtWhitePawnMove:
     case mtWhiteDoublePawnMove - mtWhitePawnMove:
-    case mtWhitePawnCapture - mtWhitePawnMove:
-    {
+    case mtWhitePawnCapture - mtWhitePawnMove: {
       fSquare[F] = 0;
       fPieceBitboard[PawnCode] ^= R.FromTo64;
       own ^= R.FromTo64;
@@ -341,8 +378,7 @@ inline void TChessBoard::MakeMoveOf(const TMoveRecord& R, TUnmakeMove& AUnmakeMo
       break;
     }
     case mtWhitePawnPromote - mtWhitePawnMove:
-    case mtWhitePawnPromoteCapture - mtWhitePawnMove:
-    {
+    case mtWhitePawnPromoteCapture - mtWhitePawnMove: {
       fSquare[F] = 0;
       fPieceBitboard[PawnCode] ^= R.From64;
       own ^= R.FromTo64;
@@ -361,8 +397,7 @@ inline void TChessBoard::MakeMoveOf(const TMoveRecord& R, TUnmakeMove& AUnmakeMo
       fMoveCount50 = 0;
       break;
     }
-    case mtWhiteEnPassant - mtWhitePawnMove:
-    {
+    case mtWhiteEnPassant - mtWhitePawnMove: {
       const int victim = Us == White ? T - 8 : T + 8;
       fSquare[F] = 0;
       fPieceBitboard[PawnCode] ^= R.FromTo64;
@@ -383,8 +418,7 @@ inline void TChessBoard::MakeMoveOf(const TMoveRecord& R, TUnmakeMove& AUnmakeMo
     case mtWhiteKnightCapture - mtWhitePawnMove:
     case mtWhiteBishopCapture - mtWhitePawnMove:
     case mtWhiteRookCapture - mtWhitePawnMove:
-    case mtWhiteQueenCapture - mtWhitePawnMove:
-    {
+    case mtWhiteQueenCapture - mtWhitePawnMove: {
       // Knight 8/9, bishop 10/11, rook 12/13, queen 14/15 relative to the white pawn move (2).
       const std::uint8_t piece = static_cast<std::uint8_t>(Base + Knight + ((kind - 6) >> 1));
       fSquare[F] = 0;
@@ -407,8 +441,7 @@ inline void TChessBoard::MakeMoveOf(const TMoveRecord& R, TUnmakeMove& AUnmakeMo
       break;
     }
     case mtWhiteKingMove - mtWhitePawnMove:
-    case mtWhiteKingCapture - mtWhitePawnMove:
-    {
+    case mtWhiteKingCapture - mtWhitePawnMove: {
       constexpr std::uint8_t KingCode = Base + King;
       fSquare[F] = 0;
       fPieceBitboard[KingCode] ^= R.FromTo64;
@@ -428,14 +461,9 @@ inline void TChessBoard::MakeMoveOf(const TMoveRecord& R, TUnmakeMove& AUnmakeMo
       fInCheck = DiscoveredCheck<Us>(KingSq<Them>(), F, fAllWhitePieces | fAllBlackPieces);
       break;
     }
-    case mtWhiteCastleKingside - mtWhitePawnMove:
-      MakeCastling<Us>(Us == White ? 0 : 2);
-      break;
-    case mtWhiteCastleQueenside - mtWhitePawnMove:
-      MakeCastling<Us>(Us == White ? 1 : 3);
-      break;
-    default:
-      break;
+    case mtWhiteCastleKingside - mtWhitePawnMove: MakeCastling<Us>(Us == White ? 0 : 2); break;
+    case mtWhiteCastleQueenside - mtWhitePawnMove: MakeCastling<Us>(Us == White ? 1 : 3); break;
+    default: break;
   }
 }
 
@@ -523,8 +551,7 @@ inline void TChessBoard::UnMakeMoveOf(const TMoveRecord& R, const TUnmakeMove& A
         fSquare[T] = R.Captured;
       }
       break;
-    case mtWhiteEnPassant - mtWhitePawnMove:
-    {
+    case mtWhiteEnPassant - mtWhitePawnMove: {
       const int victim = Us == White ? T - 8 : T + 8;
       fPieceBitboard[PawnCode] ^= R.FromTo64;
       own ^= R.FromTo64;
@@ -544,8 +571,7 @@ inline void TChessBoard::UnMakeMoveOf(const TMoveRecord& R, const TUnmakeMove& A
     case mtWhiteBishopCapture - mtWhitePawnMove:
     case mtWhiteRookCapture - mtWhitePawnMove:
     case mtWhiteQueenCapture - mtWhitePawnMove:
-    case mtWhiteKingCapture - mtWhitePawnMove:
-    {
+    case mtWhiteKingCapture - mtWhitePawnMove: {
       const std::uint8_t piece = static_cast<std::uint8_t>(Base + Knight + ((kind - 6) >> 1));
       fPieceBitboard[piece] ^= R.FromTo64;
       own ^= R.FromTo64;
@@ -562,14 +588,9 @@ inline void TChessBoard::UnMakeMoveOf(const TMoveRecord& R, const TUnmakeMove& A
         KingSq<Us>() = static_cast<std::uint8_t>(F);
       break;
     }
-    case mtWhiteCastleKingside - mtWhitePawnMove:
-      UnMakeCastling<Us>(Us == White ? 0 : 2);
-      break;
-    case mtWhiteCastleQueenside - mtWhitePawnMove:
-      UnMakeCastling<Us>(Us == White ? 1 : 3);
-      break;
-    default:
-      break;
+    case mtWhiteCastleKingside - mtWhitePawnMove: UnMakeCastling<Us>(Us == White ? 0 : 2); break;
+    case mtWhiteCastleQueenside - mtWhitePawnMove: UnMakeCastling<Us>(Us == White ? 1 : 3); break;
+    default: break;
   }
 }
 
@@ -651,8 +672,7 @@ inline bool TChessBoard::IsMoveLegalOf(const TMoveRecord& R) const
       if (fSquare[F] != PawnCode || fSquare[T] != R.Captured)
         return false;
       break;
-    case mtWhiteEnPassant - mtWhitePawnMove:
-    {
+    case mtWhiteEnPassant - mtWhitePawnMove: {
       const int victim = Us == White ? T - 8 : T + 8;
       if (fEP_Square != T || fSquare[F] != PawnCode || fSquare[T] || fSquare[victim] != EnemyBase + Pawn)
         return false;
@@ -683,12 +703,9 @@ inline bool TChessBoard::IsMoveLegalOf(const TMoveRecord& R) const
         return false;
       // Without the king on its square a checking slider also covers the square behind it.
       return !(FullCheck<Them>(T, (occ ^ R.From64) | R.To64) & ~R.To64);
-    case mtWhiteCastleKingside - mtWhitePawnMove:
-      return IsCastlingLegal<Us>(Us == White ? 0 : 2);
-    case mtWhiteCastleQueenside - mtWhitePawnMove:
-      return IsCastlingLegal<Us>(Us == White ? 1 : 3);
-    default:
-      return false;
+    case mtWhiteCastleKingside - mtWhitePawnMove: return IsCastlingLegal<Us>(Us == White ? 0 : 2);
+    case mtWhiteCastleQueenside - mtWhitePawnMove: return IsCastlingLegal<Us>(Us == White ? 1 : 3);
+    default: return false;
   }
 
   const int king = KingSq<Us>();

@@ -157,25 +157,25 @@ void InitFileMasks()
 void InitAttackKinds()
 {
   std::memset(AttackKind, 0, sizeof(AttackKind));
-  std::uint64_t r = RectangleMask(17, 63);  // b3-h8
+  std::uint64_t r = RectangleMask(17, 63); // b3-h8
   while (r)
   {
     const int s = PopFirstSquare(r);
     AttackKind[s][s - 9] |= 1 << 1;
   }
-  r = RectangleMask(16, 62);  // a3-g8
+  r = RectangleMask(16, 62); // a3-g8
   while (r)
   {
     const int s = PopFirstSquare(r);
     AttackKind[s][s - 7] |= 1 << 1;
   }
-  r = RectangleMask(1, 47);  // b1-h6
+  r = RectangleMask(1, 47); // b1-h6
   while (r)
   {
     const int s = PopFirstSquare(r);
     AttackKind[s][s + 7] |= 1 << 9;
   }
-  r = RectangleMask(0, 46);  // a1-g6
+  r = RectangleMask(0, 46); // a1-g6
   while (r)
   {
     const int s = PopFirstSquare(r);

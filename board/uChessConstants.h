@@ -42,26 +42,31 @@ struct TUnmakeMove
   std::uint64_t InCheck = 0;
   std::int32_t MiddleGame = 0;
   std::int32_t EndGame = 0;
-  std::uint8_t GameStage = 0;  // written and read only by moves that change the stage
+  std::uint8_t GameStage = 0; // written and read only by moves that change the stage
 };
 
-enum TSearchState : std::uint8_t { ssIdle, ssSearching, ssPondering };
+enum TSearchState : std::uint8_t
+{
+  ssIdle,
+  ssSearching,
+  ssPondering
+};
 
 using TSearchMoveList = std::vector<std::uint16_t>;
 
 // Tables filled once by InitChessConstants and read-only afterwards. Squares a1 = 0 .. h8 = 63.
-extern std::uint64_t Between[64][64];           // strictly between two squares of one line, else 0
-extern std::uint64_t BetweenInclusive[64][64];  // Between plus both ends
+extern std::uint64_t Between[64][64];          // strictly between two squares of one line, else 0
+extern std::uint64_t BetweenInclusive[64][64]; // Between plus both ends
 extern std::uint64_t RookRays[64];
 extern std::uint64_t BishopRays[64];
 extern std::uint64_t QueenRays[64];
 extern std::uint64_t KingAttacks[64];
 extern std::uint64_t KnightAttacks[64];
 extern std::uint64_t FileMask[64];
-extern std::uint64_t EPMaskWhite[8][8];  // [from file][ep file]: capturer on rank 5, victim, landing square
-extern std::uint64_t EPMaskBlack[8][8];  // the same on ranks 4 and 3
-extern std::uint16_t AttackKind[64][65];  // bit p: a piece of code p on b attacks a on an empty board
-extern std::uint64_t DiagonalBeyond[64][64];    // ray from a through b, the squares past b
+extern std::uint64_t EPMaskWhite[8][8];      // [from file][ep file]: capturer on rank 5, victim, landing square
+extern std::uint64_t EPMaskBlack[8][8];      // the same on ranks 4 and 3
+extern std::uint16_t AttackKind[64][65];     // bit p: a piece of code p on b attacks a on an empty board
+extern std::uint64_t DiagonalBeyond[64][64]; // ray from a through b, the squares past b
 extern std::uint64_t OrthogonalBeyond[64][64];
 extern std::uint64_t PawnAttacksWhite[64];
 extern std::uint64_t PawnAttacksBlack[64];

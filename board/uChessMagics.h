@@ -9,8 +9,8 @@
 
 struct TMagic
 {
-  std::uint64_t Mask;   // relevant occupancy: the slider's lines without the board edge and the square
-  std::uint64_t Magic;  // multiplier, collision-free for every subset of Mask
+  std::uint64_t Mask;  // relevant occupancy: the slider's lines without the board edge and the square
+  std::uint64_t Magic; // multiplier, collision-free for every subset of Mask
 };
 
 inline constexpr int RookMagicShift = 52;

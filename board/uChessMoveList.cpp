@@ -57,13 +57,13 @@ static constexpr std::uint64_t Bit(int s)
 
 static TChessMoveType PieceMoveType(std::uint8_t Piece, std::uint8_t Captured)
 {
-  const int kind = Piece & 7;  // knight 2 .. king 6
+  const int kind = Piece & 7; // knight 2 .. king 6
   const int first = (Piece & BlackPieceBit) ? mtBlackKnightMove : mtWhiteKnightMove;
   return static_cast<TChessMoveType>(first + 2 * (kind - Knight) + (Captured != 0 ? 1 : 0));
 }
 
-static void AddMoveRecord(int& Count, std::uint8_t Piece, std::uint8_t From, std::uint8_t To,
-                          std::uint8_t Captured, std::uint8_t PromotedTo)
+static void AddMoveRecord(int& Count, std::uint8_t Piece, std::uint8_t From, std::uint8_t To, std::uint8_t Captured,
+                          std::uint8_t PromotedTo)
 {
   TMoveRecord& r = MoveTable[Count];
   if (Piece == WhitePawn)
@@ -101,10 +101,9 @@ static void AddMoveRecord(int& Count, std::uint8_t Piece, std::uint8_t From, std
   if (Captured)
     r.HashDelta ^= PieceKeys[Captured][To];
 
-  r.MiddlegameScoreDelta = PSTMiddlegame[placed][To] - PSTMiddlegame[Piece][From] -
-                           (Captured ? PSTMiddlegame[Captured][To] : 0);
-  r.EndgameScoreDelta =
-      PSTEndgame[placed][To] - PSTEndgame[Piece][From] - (Captured ? PSTEndgame[Captured][To] : 0);
+  r.MiddlegameScoreDelta =
+      PSTMiddlegame[placed][To] - PSTMiddlegame[Piece][From] - (Captured ? PSTMiddlegame[Captured][To] : 0);
+  r.EndgameScoreDelta = PSTEndgame[placed][To] - PSTEndgame[Piece][From] - (Captured ? PSTEndgame[Captured][To] : 0);
   r.StageDelta = StageWeight[PromotedTo & 7] - StageWeight[Captured & 7];
 
   r.mvvLVA = 0;
@@ -331,56 +330,42 @@ void BuildMoveLookups()
     const int colour = ColourOf(r.MoveType);
     switch (r.MoveType)
     {
-    case mtWhitePawnMove:
-    case mtBlackPawnMove:
-      PawnPushLookup[colour][r.ToSquare] = number;
-      break;
-    case mtWhiteDoublePawnMove:
-    case mtBlackDoublePawnMove:
-      DoublePushLookup[colour][r.ToSquare] = number;
-      break;
-    case mtWhitePawnCapture:
-    case mtBlackPawnCapture:
-      PawnCaptureLookup[r.FromSquare][r.ToSquare][r.Captured] = number;
-      break;
-    case mtWhitePawnPromote:
-    case mtBlackPawnPromote:
-      PromotionLookup[r.ToSquare][r.PromotedTo] = number;
-      break;
-    case mtWhitePawnPromoteCapture:
-    case mtBlackPawnPromoteCapture:
-      PromotionCaptureLookup[r.FromSquare][r.ToSquare][r.Captured][r.PromotedTo] = number;
-      break;
-    case mtWhiteEnPassant:
-    case mtBlackEnPassant:
-      EnPassantLookup[colour][r.FromSquare & 7][r.ToSquare & 7] = number;
-      break;
-    case mtWhiteKnightMove:
-    case mtWhiteBishopMove:
-    case mtWhiteRookMove:
-    case mtWhiteQueenMove:
-    case mtWhiteKingMove:
-    case mtBlackKnightMove:
-    case mtBlackBishopMove:
-    case mtBlackRookMove:
-    case mtBlackQueenMove:
-    case mtBlackKingMove:
-      QuietMoveLookup[colour][r.Piece & 7][r.FromSquare][r.ToSquare] = number;
-      break;
-    case mtWhiteKnightCapture:
-    case mtWhiteBishopCapture:
-    case mtWhiteRookCapture:
-    case mtWhiteQueenCapture:
-    case mtWhiteKingCapture:
-    case mtBlackKnightCapture:
-    case mtBlackBishopCapture:
-    case mtBlackRookCapture:
-    case mtBlackQueenCapture:
-    case mtBlackKingCapture:
-      CaptureLookup[r.Piece & 7][r.FromSquare][r.ToSquare][r.Captured] = number;
-      break;
-    default:  // blank, null move, castlings
-      break;
+      case mtWhitePawnMove:
+      case mtBlackPawnMove: PawnPushLookup[colour][r.ToSquare] = number; break;
+      case mtWhiteDoublePawnMove:
+      case mtBlackDoublePawnMove: DoublePushLookup[colour][r.ToSquare] = number; break;
+      case mtWhitePawnCapture:
+      case mtBlackPawnCapture: PawnCaptureLookup[r.FromSquare][r.ToSquare][r.Captured] = number; break;
+      case mtWhitePawnPromote:
+      case mtBlackPawnPromote: PromotionLookup[r.ToSquare][r.PromotedTo] = number; break;
+      case mtWhitePawnPromoteCapture:
+      case mtBlackPawnPromoteCapture:
+        PromotionCaptureLookup[r.FromSquare][r.ToSquare][r.Captured][r.PromotedTo] = number;
+        break;
+      case mtWhiteEnPassant:
+      case mtBlackEnPassant: EnPassantLookup[colour][r.FromSquare & 7][r.ToSquare & 7] = number; break;
+      case mtWhiteKnightMove:
+      case mtWhiteBishopMove:
+      case mtWhiteRookMove:
+      case mtWhiteQueenMove:
+      case mtWhiteKingMove:
+      case mtBlackKnightMove:
+      case mtBlackBishopMove:
+      case mtBlackRookMove:
+      case mtBlackQueenMove:
+      case mtBlackKingMove: QuietMoveLookup[colour][r.Piece & 7][r.FromSquare][r.ToSquare] = number; break;
+      case mtWhiteKnightCapture:
+      case mtWhiteBishopCapture:
+      case mtWhiteRookCapture:
+      case mtWhiteQueenCapture:
+      case mtWhiteKingCapture:
+      case mtBlackKnightCapture:
+      case mtBlackBishopCapture:
+      case mtBlackRookCapture:
+      case mtBlackQueenCapture:
+      case mtBlackKingCapture: CaptureLookup[r.Piece & 7][r.FromSquare][r.ToSquare][r.Captured] = number; break;
+      default: // blank, null move, castlings
+        break;
     }
   }
 }
@@ -402,8 +387,8 @@ void SetCastlingSetup(char QueensideRookLetter, char KingLetter, char KingsideRo
   const int kFile = FileOfLetter(KingLetter);
   const int rFile = FileOfLetter(KingsideRookLetter);
 
-  static constexpr TChessMoveType types[4] = {mtWhiteCastleKingside, mtWhiteCastleQueenside,
-                                              mtBlackCastleKingside, mtBlackCastleQueenside};
+  static constexpr TChessMoveType types[4] = {mtWhiteCastleKingside, mtWhiteCastleQueenside, mtBlackCastleKingside,
+                                              mtBlackCastleQueenside};
   for (int i = 0; i < 4; ++i)
   {
     const bool white = i < 2, kingside = (i & 1) == 0;
@@ -440,8 +425,8 @@ void SetCastlingSetup(char QueensideRookLetter, char KingLetter, char KingsideRo
 
     c.MiddlegameScoreDelta = PSTMiddlegame[rook][c.RookTo] - PSTMiddlegame[rook][c.RookFrom] +
                              PSTMiddlegame[king][c.KingTo] - PSTMiddlegame[king][c.KingFrom];
-    c.EndgameScoreDelta = PSTEndgame[rook][c.RookTo] - PSTEndgame[rook][c.RookFrom] +
-                          PSTEndgame[king][c.KingTo] - PSTEndgame[king][c.KingFrom];
+    c.EndgameScoreDelta = PSTEndgame[rook][c.RookTo] - PSTEndgame[rook][c.RookFrom] + PSTEndgame[king][c.KingTo] -
+                          PSTEndgame[king][c.KingFrom];
 
     char text[5] = {};
     WriteSquareName(text, c.KingFrom);
@@ -454,8 +439,8 @@ void SetCastlingSetup(char QueensideRookLetter, char KingLetter, char KingsideRo
     r = TMoveRecord{};
     r.MoveType = types[i];
     r.CastlingMask = c.CastlingMask;
-    r.HashDelta = SideKey ^ PieceKeys[king][c.KingFrom] ^ PieceKeys[king][c.KingTo] ^
-                  PieceKeys[rook][c.RookFrom] ^ PieceKeys[rook][c.RookTo];
+    r.HashDelta = SideKey ^ PieceKeys[king][c.KingFrom] ^ PieceKeys[king][c.KingTo] ^ PieceKeys[rook][c.RookFrom] ^
+                  PieceKeys[rook][c.RookTo];
     SetText(r.uciString, chess960 ? c.Chess960Text : c.StandardText);
   }
   SetCastlingUCIStrings(chess960);

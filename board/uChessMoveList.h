@@ -9,7 +9,8 @@
 // The process-wide move table: every move any position can hold, numbered once at start-up. A move is
 // carried everywhere as its 16-bit number; nothing about it is computed during search.
 
-enum TChessMoveType : std::uint8_t {
+enum TChessMoveType : std::uint8_t
+{
   mtBlank,
   mtNullMove,
   mtWhitePawnMove,
@@ -57,18 +58,18 @@ struct alignas(64) TMoveRecord
   std::uint64_t FromTo64;
   std::uint64_t To64;
   std::uint64_t From64;
-  std::uint64_t HashDelta;  // pieces moved, taken or created, and the side key; no castling/ep keys
+  std::uint64_t HashDelta; // pieces moved, taken or created, and the side key; no castling/ep keys
   std::int32_t MiddlegameScoreDelta;
   std::int32_t EndgameScoreDelta;
   std::int32_t StageDelta;
   TChessMoveType MoveType;
   std::uint8_t FromSquare;
-  std::uint8_t ToSquare;  // for en passant the landing square
-  std::uint8_t Piece;     // the pawn's code also for a promotion
+  std::uint8_t ToSquare; // for en passant the landing square
+  std::uint8_t Piece;    // the pawn's code also for a promotion
   std::uint8_t Captured;
   std::uint8_t PromotedTo;
-  std::uint8_t CastlingMask;  // AND-mask of the castling rights kept after the move
-  std::uint16_t mvvLVA;       // ordering key of captures and promotions, 0 otherwise
+  std::uint8_t CastlingMask; // AND-mask of the castling rights kept after the move
+  std::uint16_t mvvLVA;      // ordering key of captures and promotions, 0 otherwise
   char uciString[6];
 
   // Coordinate text from the squares and the promotion piece (e2e4, a7a8q).
@@ -96,14 +97,14 @@ extern TMoveRecord MoveTable[MoveTableSize];
 // Move lookups: 0 where no such move exists. Colour index 0 white, 1 black; a piece kind is the piece code
 // and 7 (knight 2 .. king 6); captured and promoted pieces are full piece codes. Every record from 6 on
 // has exactly one slot; records 0..5 have none (castlings are numbers 2..5 directly).
-extern std::uint16_t QuietMoveLookup[2][8][64][64];       // [colour][kind][from][to]
-extern std::uint16_t PawnPushLookup[2][64];               // [colour][to], single pushes, no promotion
-extern std::uint16_t DoublePushLookup[2][64];             // [colour][to]
-extern std::uint16_t CaptureLookup[8][64][64][16];        // [kind][from][to][captured], both colours
-extern std::uint16_t PawnCaptureLookup[64][64][16];       // [from][to][captured], no promotion
-extern std::uint16_t PromotionLookup[64][16];             // [to][promoted]
-extern std::uint16_t PromotionCaptureLookup[64][64][16][16];  // [from][to][captured][promoted]
-extern std::uint16_t EnPassantLookup[2][8][8];            // [colour][from file][to file]
+extern std::uint16_t QuietMoveLookup[2][8][64][64];          // [colour][kind][from][to]
+extern std::uint16_t PawnPushLookup[2][64];                  // [colour][to], single pushes, no promotion
+extern std::uint16_t DoublePushLookup[2][64];                // [colour][to]
+extern std::uint16_t CaptureLookup[8][64][64][16];           // [kind][from][to][captured], both colours
+extern std::uint16_t PawnCaptureLookup[64][64][16];          // [from][to][captured], no promotion
+extern std::uint16_t PromotionLookup[64][16];                // [to][promoted]
+extern std::uint16_t PromotionCaptureLookup[64][64][16][16]; // [from][to][captured][promoted]
+extern std::uint16_t EnPassantLookup[2][8][8];               // [colour][from file][to file]
 
 void ClearMoveLookups();
 void BuildMoveRecords();
@@ -126,21 +127,21 @@ inline constexpr TChessCastlingSetup StandardCastlingSetup{4, 0, 7};
 
 struct TCastleInfo
 {
-  std::uint64_t EmptySquares;  // must be empty: the span of all four squares without the king and rook
-  std::uint64_t KingPath;      // king start to end, both included: none may be attacked
+  std::uint64_t EmptySquares; // must be empty: the span of all four squares without the king and rook
+  std::uint64_t KingPath;     // king start to end, both included: none may be attacked
   std::uint8_t KingFrom;
-  std::uint8_t KingTo;   // g1, c1, g8 or c8
+  std::uint8_t KingTo; // g1, c1, g8 or c8
   std::uint8_t RookFrom;
-  std::uint8_t RookTo;   // f1, d1, f8 or d8
+  std::uint8_t RookTo; // f1, d1, f8 or d8
   std::uint64_t RookFromTo;
   std::uint64_t KingFromTo;
-  std::uint8_t CastlingMask;  // 12 for the white castlings, 3 for the black ones
+  std::uint8_t CastlingMask; // 12 for the white castlings, 3 for the black ones
   std::int32_t MiddlegameScoreDelta;
   std::int32_t EndgameScoreDelta;
   // Both texts are kept so the move text can be chosen by a flag instead of being rewritten while
   // search threads read it.
-  char StandardText[6];  // the king's two-square move: e1g1
-  char Chess960Text[6];  // the king taking its own rook: e1h1
+  char StandardText[6]; // the king's two-square move: e1g1
+  char Chess960Text[6]; // the king taking its own rook: e1h1
 };
 
 // 0 white king side, 1 white queen side, 2 black king side, 3 black queen side (moves 2, 3, 4, 5).

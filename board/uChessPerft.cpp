@@ -36,7 +36,7 @@ void WriteLine(std::FILE* AOutput, const std::string& ALine)
   std::fputs("\r\n", AOutput);
 }
 
-}  // namespace
+} // namespace
 
 std::uint64_t RunPerft(std::string_view AFEN, int ADepth, bool AVerbose, std::FILE* AOutput)
 {

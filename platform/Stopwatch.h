@@ -6,25 +6,26 @@
 namespace platform {
 
 // Elapsed time on the monotonic clock; wall-clock changes never show in search timing.
-class TStopwatch {
+class TStopwatch
+{
 public:
-    TStopwatch() { Start(); }
+  TStopwatch() { Start(); }
 
-    void Start() { fStart = Clock::now(); }
+  void Start() { fStart = Clock::now(); }
 
-    std::int64_t ElapsedMilliseconds() const
-    {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - fStart).count();
-    }
+  std::int64_t ElapsedMilliseconds() const
+  {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - fStart).count();
+  }
 
-    std::int64_t ElapsedMicroseconds() const
-    {
-        return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - fStart).count();
-    }
+  std::int64_t ElapsedMicroseconds() const
+  {
+    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - fStart).count();
+  }
 
 private:
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point fStart;
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point fStart;
 };
 
 } // namespace platform

@@ -12,29 +12,30 @@ namespace platform {
 // A class whose Execute() touches its own members must call Terminate() and WaitFor() in its own
 // destructor: by the time ~TThread runs, those members are gone. ~TThread joins as well, so a thread
 // that nobody waited for never reaches std::terminate.
-class TThread {
+class TThread
+{
 public:
-    TThread() = default;
-    TThread(const TThread&) = delete;
-    TThread& operator=(const TThread&) = delete;
-    virtual ~TThread();
+  TThread() = default;
+  TThread(const TThread&) = delete;
+  TThread& operator=(const TThread&) = delete;
+  virtual ~TThread();
 
-    // Starts Execute() on a new thread at the process's normal thread priority. Once only.
-    void Start();
-    void Terminate() { fTerminated.store(true, std::memory_order_release); }
-    bool Terminated() const { return fTerminated.load(std::memory_order_acquire); }
-    // Joins the thread; returns at once if it was never started or has been waited for already.
-    void WaitFor();
+  // Starts Execute() on a new thread at the process's normal thread priority. Once only.
+  void Start();
+  void Terminate() { fTerminated.store(true, std::memory_order_release); }
+  bool Terminated() const { return fTerminated.load(std::memory_order_acquire); }
+  // Joins the thread; returns at once if it was never started or has been waited for already.
+  void WaitFor();
 
 protected:
-    virtual void Execute() = 0;
+  virtual void Execute() = 0;
 
 private:
-    void Run();
+  void Run();
 
-    // Written by any thread through Terminate(), read by the thread body.
-    std::atomic<bool> fTerminated {false};
-    std::thread fThread;
+  // Written by any thread through Terminate(), read by the thread body.
+  std::atomic<bool> fTerminated{false};
+  std::thread fThread;
 };
 
 } // namespace platform

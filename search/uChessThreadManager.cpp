@@ -3,11 +3,9 @@
 #include <utility>
 
 TThreadPool::TThreadPool(TOnSendCommand AOnSendCommand)
-    : fBoard(std::make_unique<TChessBoard>(true)),
-      fOnSendCommand(std::move(AOnSendCommand)),
+    : fBoard(std::make_unique<TChessBoard>(true)), fOnSendCommand(std::move(AOnSendCommand)),
       fOpeningBook(std::make_unique<TPolyglotOpeningBook>())
-{
-}
+{}
 
 TThreadPool::~TThreadPool()
 {

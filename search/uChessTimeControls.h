@@ -4,7 +4,8 @@
 
 #include "platform/Stopwatch.h"
 
-enum TSearchType : std::uint8_t {
+enum TSearchType : std::uint8_t
+{
   stAverageTime,
   stExactTime,
   stDepth,
@@ -40,15 +41,51 @@ public:
   std::uint64_t Nodes() const { return fNodes; }
   std::uint8_t Mate() const { return fMate; }
 
-  void SetWhiteTime(std::uint32_t AValue) { fWhiteTime = AValue; fSearchType = stAverageTime; }
-  void SetWhiteIncrement(std::uint32_t AValue) { fWhiteIncrement = AValue; fSearchType = stAverageTime; }
-  void SetBlackTime(std::uint32_t AValue) { fBlackTime = AValue; fSearchType = stAverageTime; }
-  void SetBlackIncrement(std::uint32_t AValue) { fBlackIncrement = AValue; fSearchType = stAverageTime; }
-  void SetMovesToGo(std::uint16_t AValue) { fMovesToGo = AValue; fSearchType = stAverageTime; }
-  void SetMoveTime(std::uint32_t AValue) { fMoveTime = AValue; fSearchType = stExactTime; }
-  void SetDepth(std::uint16_t AValue) { fDepth = AValue; fSearchType = stDepth; }
-  void SetNodes(std::uint64_t AValue) { fNodes = AValue; fSearchType = stNodes; }
-  void SetMate(std::uint8_t AValue) { fMate = AValue; fSearchType = stMate; }
+  void SetWhiteTime(std::uint32_t AValue)
+  {
+    fWhiteTime = AValue;
+    fSearchType = stAverageTime;
+  }
+  void SetWhiteIncrement(std::uint32_t AValue)
+  {
+    fWhiteIncrement = AValue;
+    fSearchType = stAverageTime;
+  }
+  void SetBlackTime(std::uint32_t AValue)
+  {
+    fBlackTime = AValue;
+    fSearchType = stAverageTime;
+  }
+  void SetBlackIncrement(std::uint32_t AValue)
+  {
+    fBlackIncrement = AValue;
+    fSearchType = stAverageTime;
+  }
+  void SetMovesToGo(std::uint16_t AValue)
+  {
+    fMovesToGo = AValue;
+    fSearchType = stAverageTime;
+  }
+  void SetMoveTime(std::uint32_t AValue)
+  {
+    fMoveTime = AValue;
+    fSearchType = stExactTime;
+  }
+  void SetDepth(std::uint16_t AValue)
+  {
+    fDepth = AValue;
+    fSearchType = stDepth;
+  }
+  void SetNodes(std::uint64_t AValue)
+  {
+    fNodes = AValue;
+    fSearchType = stNodes;
+  }
+  void SetMate(std::uint8_t AValue)
+  {
+    fMate = AValue;
+    fSearchType = stMate;
+  }
 
   std::int64_t PanicTime() const { return fPanicTime; }
   std::int64_t TargetTime() const { return fTargetTime; }

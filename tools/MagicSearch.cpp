@@ -10,8 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
-namespace
-{
+namespace {
 
 using u64 = std::uint64_t;
 
@@ -84,8 +83,8 @@ u64 SubsetOf(u64 mask, int index)
   return occ;
 }
 
-bool Works(u64 magic, int shift, const std::vector<u64>& occs, const std::vector<u64>& attacks,
-           std::vector<u64>& slots, std::vector<int>& stamp, int epoch)
+bool Works(u64 magic, int shift, const std::vector<u64>& occs, const std::vector<u64>& attacks, std::vector<u64>& slots,
+           std::vector<int>& stamp, int epoch)
 {
   for (std::size_t i = 0; i < occs.size(); ++i)
   {
@@ -138,11 +137,11 @@ u64 FixedRook(int s)
 {
   switch (s)
   {
-  case 0: return 0xDD80008020904000ull;
-  case 7: return 0x9080042141000080ull;
-  case 27: return 0x0006482C24081000ull;
-  case 63: return 0x00004100840041A6ull;
-  default: return 0;
+    case 0: return 0xDD80008020904000ull;
+    case 7: return 0x9080042141000080ull;
+    case 27: return 0x0006482C24081000ull;
+    case 63: return 0x00004100840041A6ull;
+    default: return 0;
   }
 }
 
@@ -150,11 +149,11 @@ u64 FixedBishop(int s)
 {
   switch (s)
   {
-  case 0: return 0x0001080808040440ull;
-  case 7: return 0x0002040202206000ull;
-  case 27: return 0x0026480000820040ull;
-  case 63: return 0x0091004208010100ull;
-  default: return 0;
+    case 0: return 0x0001080808040440ull;
+    case 7: return 0x0002040202206000ull;
+    case 27: return 0x0026480000820040ull;
+    case 63: return 0x0091004208010100ull;
+    default: return 0;
   }
 }
 
@@ -173,7 +172,7 @@ void Print(const char* name, bool rook)
   std::printf("}};\n");
 }
 
-}  // namespace
+} // namespace
 
 int main()
 {

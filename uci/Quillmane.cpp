@@ -8,7 +8,8 @@
 int main()
 {
   platform::InstallLastResortHandler();
-  try {
+  try
+  {
     InitChessTables();
     platform::IgnoreSigpipe();
     platform::SeedRandomFromClock();
@@ -19,7 +20,9 @@ int main()
       uci.Execute();
     }
     return 0;
-  } catch (...) {
+  }
+  catch (...)
+  {
     platform::LastResortForCurrentException("main");
   }
 }

@@ -58,9 +58,11 @@ TWordList SplitWords(std::string_view line)
 {
   TWordList words;
   std::size_t start = 0;
-  while (true) {
+  while (true)
+  {
     std::size_t space = line.find(' ', start);
-    if (space == std::string_view::npos) {
+    if (space == std::string_view::npos)
+    {
       words.emplace_back(line.substr(start));
       return words;
     }
@@ -83,18 +85,18 @@ std::uint16_t ReadMoveWord(const TChessBoard& ABoard, std::string_view AWord)
     return ABoard.GetMove(from, to, 0);
   int colour = (ABoard.Square(from) & 8) ? 1 : 0;
   int piece = 0;
-  switch (LowerAscii(AWord[4])) {
-  case 'n': piece = 2; break;
-  case 'b': piece = 3; break;
-  case 'r': piece = 4; break;
-  case 'q': piece = 5; break;
-  default: return 0;
+  switch (LowerAscii(AWord[4]))
+  {
+    case 'n': piece = 2; break;
+    case 'b': piece = 3; break;
+    case 'r': piece = 4; break;
+    case 'q': piece = 5; break;
+    default: return 0;
   }
   return ABoard.GetMove(from, to, colour * 8 + piece);
 }
 
-TUCI::TUCI()
-    : ThreadPool(std::make_unique<TThreadPool>([](std::string_view line) { SendCommand(line); }))
+TUCI::TUCI() : ThreadPool(std::make_unique<TThreadPool>([](std::string_view line) { SendCommand(line); }))
 {
   SendCommand("Quillmane, a chess engine written in C++");
 }
@@ -109,10 +111,12 @@ void TUCI::SendCommand(std::string_view command)
 
 void TUCI::Execute()
 {
-  while (!fTerminate) {
+  while (!fTerminate)
+  {
     std::ptrdiff_t n = platform::ReadInput(InputBuffer.data(), InputBuffer.size());
     // End of input (or a dead pipe) ends the engine like "quit", rather than spinning on reads.
-    if (n <= 0) {
+    if (n <= 0)
+    {
       DoQuit();
       break;
     }
@@ -126,7 +130,8 @@ void TUCI::ProcessInput(std::string_view bytes)
   std::size_t from = fPending.empty() ? 0 : fPending.size() - 1;
   fPending.append(bytes);
   std::size_t out = from;
-  for (std::size_t in = from; in < fPending.size(); ++in) {
+  for (std::size_t in = from; in < fPending.size(); ++in)
+  {
     if (fPending[in] == '\r' && in + 1 < fPending.size() && fPending[in + 1] == '\n')
       continue;
     fPending[out++] = fPending[in];
@@ -134,10 +139,12 @@ void TUCI::ProcessInput(std::string_view bytes)
   fPending.resize(out);
 
   std::size_t start = 0;
-  for (std::size_t lf = fPending.find('\n'); lf != std::string::npos; lf = fPending.find('\n', start)) {
+  for (std::size_t lf = fPending.find('\n'); lf != std::string::npos; lf = fPending.find('\n', start))
+  {
     std::string_view line(fPending.data() + start, lf - start);
     start = lf + 1;
-    if (fDiscardingLine) {
+    if (fDiscardingLine)
+    {
       fDiscardingLine = false;
       continue;
     }
@@ -147,7 +154,8 @@ void TUCI::ProcessInput(std::string_view bytes)
   }
   fPending.erase(0, start);
 
-  if (fPending.size() > MaxPendingLine) {
+  if (fPending.size() > MaxPendingLine)
+  {
     // Keep a trailing CR so that its LF in the next read still ends the dropped line.
     bool trailingCR = fPending.back() == '\r';
     fPending.clear();
@@ -163,20 +171,34 @@ void TUCI::ProcessCommand(std::string_view line)
     return;
   fLastCommand.assign(line);
 
-  if (SameText(line, "Quit")) {
+  if (SameText(line, "Quit"))
+  {
     DoQuit();
-  } else if (SameText(line, "UCI")) {
+  }
+  else if (SameText(line, "UCI"))
+  {
     // identity and options arrive with the option handling
-  } else if (SameText(line, "IsReady")) {
+  }
+  else if (SameText(line, "IsReady"))
+  {
     DoIsReady();
-  } else if (SameText(line, "uciNewGame")) {
+  }
+  else if (SameText(line, "uciNewGame"))
+  {
     DoNewGame();
-  } else if (SameText(line, "ponderhit") || SameText(line, "Stop")) {
+  }
+  else if (SameText(line, "ponderhit") || SameText(line, "Stop"))
+  {
     // no search runs yet
-  } else if (SameText(line, "copyfen")) {
+  }
+  else if (SameText(line, "copyfen"))
+  {
     DoCopyFEN();
-  } else if (SameText(line, "test")) {
-  } else {
+  }
+  else if (SameText(line, "test"))
+  {}
+  else
+  {
     TWordList words = SplitWords(line);
     if (SameText(words[0], "Go"))
       DoGo(words);
@@ -209,15 +231,19 @@ void TUCI::DoPosition(const TWordList& AWords)
 {
   TChessBoard& board = ThreadPool->Board();
   std::string fen;
-  if (AWords.size() > 1 && SameText(AWords[1], "FEN")) {
+  if (AWords.size() > 1 && SameText(AWords[1], "FEN"))
+  {
     for (std::size_t i = 2; i < AWords.size() && !SameText(AWords[i], "moves"); ++i)
       fen += " " + AWords[i];
-  } else if (AWords.size() > 1 && SameText(AWords[1], "startpos")) {
+  }
+  else if (AWords.size() > 1 && SameText(AWords[1], "startpos"))
+  {
     fen = StartPositionFEN;
     ThreadPool->SetChess960(false);
   }
 
-  if (!TrimLine(fen).empty() && !board.SetFEN(fen)) {
+  if (!TrimLine(fen).empty() && !board.SetFEN(fen))
+  {
     // Playing the moves on the old position would give a game the controller never meant.
     SendCommand("info string Invalid FEN: " + std::string(TrimLine(fen)));
     return;
@@ -228,9 +254,11 @@ void TUCI::DoPosition(const TWordList& AWords)
   auto moves = std::find_if(AWords.begin(), AWords.end(), [](const std::string& w) { return SameText(w, "moves"); });
   if (moves == AWords.end())
     return;
-  for (auto word = moves + 1; word != AWords.end(); ++word) {
+  for (auto word = moves + 1; word != AWords.end(); ++word)
+  {
     std::uint16_t move = ReadMoveWord(board, *word);
-    if (!board.IsMoveLegal(move)) {
+    if (!board.IsMoveLegal(move))
+    {
       std::string codes;
       for (unsigned char c : *word)
         codes += (codes.empty() ? "#" : ", #") + std::to_string(c);
@@ -264,53 +292,92 @@ void TUCI::DoGo(const TWordList& AWords)
   };
 
   std::size_t i = 1;
-  while (i < AWords.size()) {
+  while (i < AWords.size())
+  {
     const std::string& w = AWords[i];
     std::int32_t v = 0;
     std::int64_t nodes = 0;
     std::size_t taken = 2;
-    if (SameText(w, "ponder")) {
+    if (SameText(w, "ponder"))
+    {
       ponder = true;
       taken = 1;
-    } else if (SameText(w, "wtime")) {
-      if (value(i, v)) limits.SetWhiteTime(static_cast<std::uint32_t>(v));
-    } else if (SameText(w, "winc")) {
-      if (value(i, v)) limits.SetWhiteIncrement(static_cast<std::uint32_t>(v));
-    } else if (SameText(w, "btime")) {
-      if (value(i, v)) limits.SetBlackTime(static_cast<std::uint32_t>(v));
-    } else if (SameText(w, "binc")) {
-      if (value(i, v)) limits.SetBlackIncrement(static_cast<std::uint32_t>(v));
-    } else if (SameText(w, "movestogo")) {
-      if (value(i, v)) limits.SetMovesToGo(static_cast<std::uint16_t>(v));
-    } else if (SameText(w, "depth")) {
-      if (value(i, v)) limits.SetDepth(static_cast<std::uint16_t>(v));
-    } else if (SameText(w, "nodes")) {
-      if (value(i, nodes)) limits.SetNodes(static_cast<std::uint64_t>(nodes));
-    } else if (SameText(w, "mate")) {
-      if (value(i, v)) limits.SetMate(static_cast<std::uint8_t>(v));
-    } else if (SameText(w, "movetime")) {
-      if (value(i, v)) limits.SetMoveTime(static_cast<std::uint32_t>(v));
-    } else if (SameText(w, "infinite")) {
+    }
+    else if (SameText(w, "wtime"))
+    {
+      if (value(i, v))
+        limits.SetWhiteTime(static_cast<std::uint32_t>(v));
+    }
+    else if (SameText(w, "winc"))
+    {
+      if (value(i, v))
+        limits.SetWhiteIncrement(static_cast<std::uint32_t>(v));
+    }
+    else if (SameText(w, "btime"))
+    {
+      if (value(i, v))
+        limits.SetBlackTime(static_cast<std::uint32_t>(v));
+    }
+    else if (SameText(w, "binc"))
+    {
+      if (value(i, v))
+        limits.SetBlackIncrement(static_cast<std::uint32_t>(v));
+    }
+    else if (SameText(w, "movestogo"))
+    {
+      if (value(i, v))
+        limits.SetMovesToGo(static_cast<std::uint16_t>(v));
+    }
+    else if (SameText(w, "depth"))
+    {
+      if (value(i, v))
+        limits.SetDepth(static_cast<std::uint16_t>(v));
+    }
+    else if (SameText(w, "nodes"))
+    {
+      if (value(i, nodes))
+        limits.SetNodes(static_cast<std::uint64_t>(nodes));
+    }
+    else if (SameText(w, "mate"))
+    {
+      if (value(i, v))
+        limits.SetMate(static_cast<std::uint8_t>(v));
+    }
+    else if (SameText(w, "movetime"))
+    {
+      if (value(i, v))
+        limits.SetMoveTime(static_cast<std::uint32_t>(v));
+    }
+    else if (SameText(w, "infinite"))
+    {
       limits.SetSearchType(stInfinity);
       taken = 1;
-    } else if (SameText(w, "perft")) {
-      if (value(i, v)) {
+    }
+    else if (SameText(w, "perft"))
+    {
+      if (value(i, v))
+      {
         limits.SetDepth(static_cast<std::uint16_t>(v));
         limits.SetSearchType(stPerft);
       }
-    } else if (SameText(w, "searchmoves")) {
+    }
+    else if (SameText(w, "searchmoves"))
+    {
       // The words after it are search moves and are also read as parameters.
       ThreadPool->SetSearchMoveList(AWords.size() - i - 1);
       for (std::size_t j = i + 1; j < AWords.size(); ++j)
         ThreadPool->SearchMoveList()[j - i - 1] = ReadMoveWord(ThreadPool->Board(), AWords[j]);
       taken = 1;
-    } else {
+    }
+    else
+    {
       taken = 1;
     }
     i += taken;
   }
 
-  if (limits.SearchType() == stPerft) {
+  if (limits.SearchType() == stPerft)
+  {
     auto depth = static_cast<std::uint8_t>(std::max<int>(1, limits.Depth()));
     RunPerft(ThreadPool->Board().GetFEN(), depth, true);
     return;

@@ -23,7 +23,12 @@ TEST(RepetitionDraw, GameMovesSinceTheLastFEN)
 
 TEST(RepetitionDraw, SearchLineBackToAGamePosition)
 {
-  struct Case { const char* game; const char* line; bool draw; };
+  struct Case
+  {
+    const char* game;
+    const char* line;
+    bool draw;
+  };
   const Case cases[] = {
       // The game position has a clock of 1: the line back to it is found.
       {"e2e3 d7d6 g1f3", "e8d8 f3g1 d8e8 g1f3", true},
@@ -55,13 +60,16 @@ TEST(RepetitionDraw, SearchLineBackToAGamePosition)
 
 TEST(RepetitionDraw, FiftyMoveRule)
 {
-  struct Case { const char* fen; bool draw; };
+  struct Case
+  {
+    const char* fen;
+    bool draw;
+  };
   const Case cases[] = {
-      {"4k3/8/8/8/8/8/8/4K1N1 w - - 99 1", false},
-      {"4k3/8/8/8/8/8/8/4K1N1 w - - 100 1", true},
-      {"4k3/8/8/8/8/8/8/r3K3 w - - 100 1", true},       // in check with an evasion
-      {"4k3/8/8/8/8/8/r7/r3K3 w - - 100 1", false},     // checkmated
-      {"k7/8/1QK5/8/8/8/8/8 b - - 120 1", true},        // stalemate counts as a draw
+      {"4k3/8/8/8/8/8/8/4K1N1 w - - 99 1", false},  {"4k3/8/8/8/8/8/8/4K1N1 w - - 100 1", true},
+      {"4k3/8/8/8/8/8/8/r3K3 w - - 100 1", true},   // in check with an evasion
+      {"4k3/8/8/8/8/8/r7/r3K3 w - - 100 1", false}, // checkmated
+      {"k7/8/1QK5/8/8/8/8/8 b - - 120 1", true},    // stalemate counts as a draw
   };
   for (const Case& c : cases)
   {
@@ -105,4 +113,4 @@ TEST(RepetitionDraw, LongGamesKeepTheNewestKeys)
   EXPECT_TRUE(copy.IsRepetitionDraw());
 }
 
-}  // namespace
+} // namespace

@@ -35,7 +35,12 @@ TEST(FEN, RoundTrips)
 
 TEST(FEN, PublishedKeysAndEnPassantField)
 {
-  struct Case { const char* fen; std::uint64_t key; int ep; };
+  struct Case
+  {
+    const char* fen;
+    std::uint64_t key;
+    int ep;
+  };
   const Case cases[] = {
       {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", 0x463B96181691FC9CULL, 0},
       {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", 0x823C9B50FD114196ULL, 0},
@@ -53,7 +58,11 @@ TEST(FEN, PublishedKeysAndEnPassantField)
 
 TEST(FEN, FieldsAndFallbacks)
 {
-  struct Case { const char* fen; const char* expected; };
+  struct Case
+  {
+    const char* fen;
+    const char* expected;
+  };
   const Case cases[] = {
       {"  rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 extra  ",
        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0"},
@@ -111,9 +120,9 @@ TEST(FEN, RefusedTextsKeepThePreviousPosition)
 {
   const char* previous = "r3k2r/8/8/3pP3/8/8/8/R3K2R w KQkq d6 7";
   const char* refused[] = {
-      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN9 w KQkq - 0 1",  // the character 9
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN9 w KQkq - 0 1", // the character 9
       "4k3/8/8/8/8/8/8/4K3/p7 w - - 0 1",                         // a piece after the eighth "/"
-      "rnbqkbnr/pppppxpp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",  // an unknown letter
+      "rnbqkbnr/pppppxpp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", // an unknown letter
       "8/8/8/8/8/8/8/4K3 w - - 0 1",                              // no black king
       "4k3/8/8/8/8/8/8/K3K3 w - - 0 1",                           // two white kings
       "P3k3/8/8/8/8/8/8/4K3 w - - 0 1",                           // a pawn on the last rank
@@ -142,7 +151,12 @@ TEST(FEN, RefusedTextsKeepThePreviousPosition)
 // board: the right is kept as parsed and the integrity check reports it.
 TEST(FEN, CastlingRightsWithoutTheirPieces)
 {
-  struct Case { const char* fen; TChessCastlingSetup setup; int rights; };
+  struct Case
+  {
+    const char* fen;
+    TChessCastlingSetup setup;
+    int rights;
+  };
   const Case cases[] = {
       {"4k3/8/8/8/8/8/8/4K3 w K - 0 1", {4, 0, 7}, 1},
       {"4k3/8/8/8/8/8/8/R3K3 w KQ - 0 1", {4, 0, 7}, 3},
@@ -166,14 +180,16 @@ TEST(FEN, CastlingRightsWithoutTheirPieces)
 // advanced in front of it.
 TEST(FEN, EnPassantSquareNeedsThePawnThatAdvanced)
 {
-  struct Case { const char* fen; int ep; };
+  struct Case
+  {
+    const char* fen;
+    int ep;
+  };
   const Case cases[] = {
-      {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", Sq("d6")},
-      {"4k3/8/8/4P3/8/8/8/4K3 w - d6 0 1", 0},     // no pawn on d5
-      {"4k3/8/3n4/3pP3/8/8/8/4K3 w - d6 0 1", 0},  // d6 occupied
-      {"4k3/8/8/3pP3/8/8/8/4K3 b - d6 0 1", 0},    // wrong side to move
-      {"4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1", Sq("e3")},
-      {"4k3/8/8/8/3p4/8/8/4K3 b - e3 0 1", 0},
+      {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", Sq("d6")}, {"4k3/8/8/4P3/8/8/8/4K3 w - d6 0 1", 0}, // no pawn on d5
+      {"4k3/8/3n4/3pP3/8/8/8/4K3 w - d6 0 1", 0},                                               // d6 occupied
+      {"4k3/8/8/3pP3/8/8/8/4K3 b - d6 0 1", 0},                                                 // wrong side to move
+      {"4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1", Sq("e3")}, {"4k3/8/8/8/3p4/8/8/4K3 b - e3 0 1", 0},
       {"4k3/8/8/8/3pP3/8/8/4K3 b - E3 0 1", Sq("e3")},
   };
   for (const Case& c : cases)
@@ -185,4 +201,4 @@ TEST(FEN, EnPassantSquareNeedsThePawnThatAdvanced)
   }
 }
 
-}  // namespace
+} // namespace

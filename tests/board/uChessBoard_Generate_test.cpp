@@ -9,7 +9,12 @@
 
 namespace {
 
-enum TWhich { All, Captures, Quiet };
+enum TWhich
+{
+  All,
+  Captures,
+  Quiet
+};
 
 std::vector<std::string> Generated(const char* fen, TWhich which)
 {
@@ -28,7 +33,12 @@ std::vector<std::string> Generated(const char* fen, TWhich which)
 // The exact lists, in the fixed order later ties in move ordering depend on.
 TEST(Generate, ExactListsInOrder)
 {
-  struct Case { const char* fen; TWhich which; const char* moves; };
+  struct Case
+  {
+    const char* fen;
+    TWhich which;
+    const char* moves;
+  };
   const Case cases[] = {
       {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", All,
        "a2a3 b2b3 c2c3 d2d3 e2e3 f2f3 g2g3 h2h3 a2a4 b2b4 c2c4 d2d4 e2e4 f2f4 g2g4 h2h4 b1a3 b1c3 g1f3 g1h3"},
@@ -42,8 +52,7 @@ TEST(Generate, ExactListsInOrder)
       {"4k3/8/8/8/1b6/8/3B4/4K3 w - - 0 1", Captures, "d2b4"},
       {"4k3/8/8/8/1b6/8/3B4/4K3 w - - 0 1", Quiet, "d2c3 e1d1 e1f1 e1e2 e1f2"},
       // A pinned pawn takes its pinner promoting as queen, knight, rook, bishop.
-      {"2b4k/3P4/8/5K2/8/8/8/8 w - - 0 1", All,
-       "d7c8q d7c8n d7c8r d7c8b f5e4 f5f4 f5g4 f5e5 f5g5 f5e6 f5f6 f5g6"},
+      {"2b4k/3P4/8/5K2/8/8/8/8 w - - 0 1", All, "d7c8q d7c8n d7c8r d7c8b f5e4 f5f4 f5g4 f5e5 f5g5 f5e6 f5f6 f5g6"},
       {"2b4k/3P4/8/5K2/8/8/8/8 w - - 0 1", Captures, "d7c8q d7c8n d7c8r d7c8b"},
       // Pushes before captures, toward file h before toward file a; queen, knight, bishop, rook.
       {"r1r4k/1P6/8/8/8/8/8/4K3 w - - 0 1", All,
@@ -77,7 +86,11 @@ TEST(Generate, ExactListsInOrder)
 
 TEST(Generate, CastlingNeedsItsKingAndRook)
 {
-  struct Case { const char* fen; const char* castlings; };
+  struct Case
+  {
+    const char* fen;
+    const char* castlings;
+  };
   const Case cases[] = {
       {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1g1 e1c1"},
       {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8g8 e8c8"},
@@ -157,8 +170,8 @@ void CheckNode(TChessBoard& ABoard, int ADepth)
   else
   {
     for (const std::uint16_t m : c)
-      ASSERT_TRUE(MoveTable[m].Captured || MoveTable[m].PromotedTo ||
-                  MoveTable[m].MoveType == mtWhiteEnPassant || MoveTable[m].MoveType == mtBlackEnPassant)
+      ASSERT_TRUE(MoveTable[m].Captured || MoveTable[m].PromotedTo || MoveTable[m].MoveType == mtWhiteEnPassant ||
+                  MoveTable[m].MoveType == mtBlackEnPassant)
           << ABoard.GetFEN() << " " << MoveText(m);
     for (const std::uint16_t m : q)
       ASSERT_TRUE(!MoveTable[m].Captured && !MoveTable[m].PromotedTo) << ABoard.GetFEN() << " " << MoveText(m);
@@ -185,7 +198,11 @@ void CheckNode(TChessBoard& ABoard, int ADepth)
 
 TEST(Generate, InvariantsOverPerftTrees)
 {
-  struct Case { const char* fen; int depth; };
+  struct Case
+  {
+    const char* fen;
+    int depth;
+  };
   const Case cases[] = {
       {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 3},
       {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 4},
@@ -204,11 +221,15 @@ TEST(Generate, InvariantsOverPerftTrees)
 
 TEST(Generate, CheckmateAndDispatchers)
 {
-  struct Case { const char* fen; bool mate; };
+  struct Case
+  {
+    const char* fen;
+    bool mate;
+  };
   const Case cases[] = {
       {"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", true},
       {"4k3/8/8/8/8/8/8/r3K3 w - - 0 1", false},
-      {"k7/8/1QK5/8/8/8/8/8 b - - 0 1", false},  // stalemate is not mate
+      {"k7/8/1QK5/8/8/8/8/8 b - - 0 1", false}, // stalemate is not mate
       {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", false},
   };
   for (const Case& c : cases)
@@ -225,4 +246,4 @@ TEST(Generate, CheckmateAndDispatchers)
   EXPECT_EQ(MoveTexts(evasions), MoveTexts(all));
 }
 
-}  // namespace
+} // namespace

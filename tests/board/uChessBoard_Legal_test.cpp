@@ -10,8 +10,11 @@
 
 namespace {
 
-
-struct TreeCase { const char* fen; int depth; };
+struct TreeCase
+{
+  const char* fen;
+  int depth;
+};
 
 // The moves IsMoveLegal accepts that the generator does not list, and the other way round, over a tree.
 void ExpectLegalityMatchesGenerator(const TreeCase& ACase)
@@ -47,8 +50,14 @@ constexpr const char* CastlingRooks = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1";
 TEST(IsMoveLegal, AgreesWithTheGeneratorOverTrees)
 {
   const TreeCase cases[] = {
-      {Start, 2}, {Kiwipete, 1}, {RookEnding, 2}, {Promotions, 1}, {Chess960, 1}, {Chess960Swap, 1},
-      {"4k3/8/8/3pP3/4K3/8/8/8 w - d6 0 1", 2}, {"4k3/8/8/8/8/8/8/qR1K4 w B - 0 1", 1},
+      {Start, 2},
+      {Kiwipete, 1},
+      {RookEnding, 2},
+      {Promotions, 1},
+      {Chess960, 1},
+      {Chess960Swap, 1},
+      {"4k3/8/8/3pP3/4K3/8/8/8 w - d6 0 1", 2},
+      {"4k3/8/8/8/8/8/8/qR1K4 w B - 0 1", 1},
   };
   for (const TreeCase& c : cases)
     ExpectLegalityMatchesGenerator(c);
@@ -58,8 +67,8 @@ TEST(IsMoveLegal, AgreesWithTheGeneratorOverTrees)
 TEST(IsMoveLegalDeep, AgreesWithTheGeneratorOverTrees)
 {
   const TreeCase cases[] = {
-      {Start, 3}, {Kiwipete, 2}, {Promotions, 2}, {Position5, 2}, {Chess960, 2}, {Chess960Wide, 2},
-      {Chess960Swap, 2}, {CastlingRooks, 2},
+      {Start, 3},    {Kiwipete, 2},     {Promotions, 2},   {Position5, 2},
+      {Chess960, 2}, {Chess960Wide, 2}, {Chess960Swap, 2}, {CastlingRooks, 2},
   };
   for (const TreeCase& c : cases)
     ExpectLegalityMatchesGenerator(c);
@@ -82,12 +91,17 @@ TEST(IsMoveLegal, RefusesNumbersThatAreNoMove)
 // Each case names the move by its text, read with GetMove; the expectation does not lean on the generator.
 TEST(IsMoveLegal, EdgeCases)
 {
-  struct Case { const char* fen; const char* move; bool legal; };
+  struct Case
+  {
+    const char* fen;
+    const char* move;
+    bool legal;
+  };
   const Case cases[] = {
       {Start, "e2e4", true},
       {Start, "g1f3", true},
-      {Start, "e1g1", false},  // f1 and g1 occupied
-      {Start, "e7e5", false},  // black's move, white to move
+      {Start, "e1g1", false}, // f1 and g1 occupied
+      {Start, "e7e5", false}, // black's move, white to move
       {Start, "b8c6", false},
       // A slider over an occupied square; a double step over one.
       {Start, "a1a3", false},
@@ -116,7 +130,7 @@ TEST(IsMoveLegal, EdgeCases)
       {"4k3/8/8/KPp4r/8/8/8/8 w - c6 0 1", "b5c6", false},
       {"4k3/8/8/KPp4r/8/8/8/8 w - c6 0 1", "b5b6", true},
       {"4k3/8/8/2pPp3/8/8/8/4K3 w - e6 0 1", "d5e6", true},
-      {"4k3/4b3/8/2pP4/8/K7/8/8 w - c6 0 1", "d5c6", false},  // the taken pawn shielded the king
+      {"4k3/4b3/8/2pP4/8/K7/8/8 w - c6 0 1", "d5c6", false}, // the taken pawn shielded the king
       // A checking pawn taken en passant; not when it opens a file to the king.
       {"4k3/8/8/3pP3/4K3/8/8/8 w - d6 0 1", "e5d6", true},
       {"3r3k/8/8/3Pp3/3K4/8/8/8 w - e6 0 1", "d5e6", false},
@@ -131,7 +145,7 @@ TEST(IsMoveLegal, EdgeCases)
       {"4k3/4r3/8/8/8/8/4K3/8 w - - 0 1", "e2d1", true},
       {"4k3/8/8/8/1b6/8/3K4/8 w - - 0 1", "d2e1", false},
       {"4k3/8/8/8/1b6/8/3K4/8 w - - 0 1", "d2e2", true},
-      {"8/8/8/8/8/3k4/8/4K3 w - - 0 1", "e1e2", false},  // next to the other king
+      {"8/8/8/8/8/3k4/8/4K3 w - - 0 1", "e1e2", false}, // next to the other king
       // Castling: out of check, through or onto an attacked square, over an occupied one.
       {CastlingRooks, "e1g1", true},
       {CastlingRooks, "e1c1", true},
@@ -140,13 +154,13 @@ TEST(IsMoveLegal, EdgeCases)
       {"r3k2r/8/8/8/5r2/8/8/R3K2R w KQkq - 0 1", "e1g1", false},
       {"r3k2r/8/8/8/5r2/8/8/R3K2R w KQkq - 0 1", "e1c1", true},
       {"r3k2r/8/8/8/6r1/8/8/R3K2R w KQkq - 0 1", "e1g1", false},
-      {"r3k2r/8/8/8/1r6/8/8/R3K2R w KQkq - 0 1", "e1c1", true},  // only b1 attacked: not on the path
-      {"r3k2r/8/8/8/7r/8/8/R3K2R w KQkq - 0 1", "e1g1", true},   // only the rook attacked
+      {"r3k2r/8/8/8/1r6/8/8/R3K2R w KQkq - 0 1", "e1c1", true}, // only b1 attacked: not on the path
+      {"r3k2r/8/8/8/7r/8/8/R3K2R w KQkq - 0 1", "e1g1", true},  // only the rook attacked
       {"r3k2r/8/8/8/8/8/8/RN2K2R w KQkq - 0 1", "e1c1", false},
-      {"r3k2r/8/8/8/8/8/8/R3K2R w Qkq - 0 1", "e1g1", false},     // no right
-      {"r3k2r/8/8/8/8/8/8/R3K3 w KQkq - 0 1", "e1g1", false},     // a right without its rook
+      {"r3k2r/8/8/8/8/8/8/R3K2R w Qkq - 0 1", "e1g1", false}, // no right
+      {"r3k2r/8/8/8/8/8/8/R3K3 w KQkq - 0 1", "e1g1", false}, // a right without its rook
       {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8g8", true},
-      {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e1g1", false},    // white's castling, black to move
+      {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e1g1", false}, // white's castling, black to move
       // Chess960: the castling rook alone shields the king's destination from the queen on a1.
       {"4k3/8/8/8/8/8/8/qR1K4 w B - 0 1", "d1b1", false},
       {"4k3/8/8/8/8/8/8/1R1K4 w B - 0 1", "d1b1", true},
@@ -169,8 +183,8 @@ TEST(IsMoveLegal, WrongSquaresAndForeignMovesAreRefused)
   TChessBoard board(false);
   // An en-passant capture toward a file other than the en-passant square's.
   ASSERT_TRUE(board.SetFEN("4k3/8/8/2pPp3/8/8/8/4K3 w - e6 0 1"));
-  EXPECT_FALSE(board.IsMoveLegal(EnPassantLookup[White][3][2]));  // d5c6
-  EXPECT_TRUE(board.IsMoveLegal(EnPassantLookup[White][3][4]));   // d5e6
+  EXPECT_FALSE(board.IsMoveLegal(EnPassantLookup[White][3][2])); // d5c6
+  EXPECT_TRUE(board.IsMoveLegal(EnPassantLookup[White][3][4]));  // d5e6
   // A capture record whose victim is not what stands on the target, a piece not on its from-square.
   ASSERT_TRUE(board.SetFEN(Start));
   EXPECT_FALSE(board.IsMoveLegal(CaptureLookup[Knight][g1][e2][BlackPawn]));
@@ -215,8 +229,9 @@ TEST(IsMoveLegal, CastlingRightsWithoutTheKingAtHome)
 TEST(GetMove, ReadsEveryGeneratedMoveBackInBothNotations)
 {
   const TreeCase cases[] = {
-      {Start, 2}, {Kiwipete, 1}, {Promotions, 2}, {RookEnding, 2}, {CastlingRooks, 1},
-      {Chess960, 2}, {Chess960Wide, 1}, {Chess960Swap, 1}, {"4k3/8/8/3pP3/4K3/8/8/8 w - d6 0 1", 1},
+      {Start, 2},        {Kiwipete, 1},      {Promotions, 2},
+      {RookEnding, 2},   {CastlingRooks, 1}, {Chess960, 2},
+      {Chess960Wide, 1}, {Chess960Swap, 1},  {"4k3/8/8/3pP3/4K3/8/8/8 w - d6 0 1", 1},
   };
   for (const TreeCase& c : cases)
   {
@@ -257,7 +272,12 @@ TEST(GetMove, ReadsEveryGeneratedMoveBackInBothNotations)
 
 TEST(GetMove, Cases)
 {
-  struct Case { const char* fen; const char* text; std::uint16_t move; };
+  struct Case
+  {
+    const char* fen;
+    const char* text;
+    std::uint16_t move;
+  };
   const char* promote = "3r3k/4P3/8/8/8/8/8/4K3 w - - 0 1";
   const char* ep = "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1";
   const char* noEp = "4k3/8/8/3pP3/8/8/8/4K3 w - - 0 1";
@@ -266,18 +286,21 @@ TEST(GetMove, Cases)
       {Start, "e2e3", 49},
       {Start, "E2E4", 50},
       {Start, "g1f3", 1622},
-      {Start, "e1g1", WhiteCastleKingsideMove},  // looked up whatever the position allows
-      {Start, "e7e5", 1314},                     // whoever is to move
+      {Start, "e1g1", WhiteCastleKingsideMove}, // looked up whatever the position allows
+      {Start, "e7e5", 1314},                    // whoever is to move
       {Start, "e2", 0},
       {Start, "e2e4qq", 0},
       {Start, "", 0},
-      {Start, "e3e4", 0},  // empty from-square
+      {Start, "e3e4", 0}, // empty from-square
       {Start, "e2e9", 0},
       {Start, "i2i4", 0},
       {Start, "e0e4", 0},
       {Start, "e2e4x", 0},
       {Start, "e2e4 ", 0},
-      {Start, "\xe5" "2e4", 0},
+      {Start,
+       "\xe5"
+       "2e4",
+       0},
       // Only what the text names: a push from another square, an own piece on the target.
       {Start, "e2d3", 0},
       {Start, "d1d2", 0},
@@ -311,7 +334,7 @@ TEST(GetMove, Cases)
       {CastlingRooks, "e8c8", BlackCastleQueensideMove},
       {CastlingRooks, "e1f1", QuietMoveLookup[White][King][e1][f1]},
       {CastlingRooks, "e1d1", QuietMoveLookup[White][King][e1][d1]},
-      {CastlingRooks, "h1e1", 0},  // the rook onto its own king
+      {CastlingRooks, "h1e1", 0}, // the rook onto its own king
       // A king off its castling square never castles.
       {"4k3/8/8/8/8/8/8/3K3R w - - 0 1", "d1f1", 0},
       {"4k3/8/8/8/8/8/8/3K3R w - - 0 1", "d1b1", 0},
@@ -322,7 +345,7 @@ TEST(GetMove, Cases)
       {"1r1k3r/8/8/8/8/8/8/1R1K3R w HBhb - 0 1", "d1g1", WhiteCastleKingsideMove},
       {"1r1k3r/8/8/8/8/8/8/1R1K3R w HBhb - 0 1", "d1b1", WhiteCastleQueensideMove},
       {"1r1k3r/8/8/8/8/8/8/1R1K3R w HBhb - 0 1", "d1c1", QuietMoveLookup[White][King][d1][c1]},
-      {"1r1k3r/8/8/8/8/8/8/1R1K3R w HBhb - 0 1", "d1f1", 0},  // two squares, but not onto g1
+      {"1r1k3r/8/8/8/8/8/8/1R1K3R w HBhb - 0 1", "d1f1", 0}, // two squares, but not onto g1
       {"1r1k3r/8/8/8/8/8/8/1R1K3R w HBhb - 0 1", "d8b8", BlackCastleQueensideMove},
       // King f1 and rook g1: the rook's square is also the king's destination.
       {Chess960Swap, "f1g1", WhiteCastleKingsideMove},
@@ -365,4 +388,4 @@ TEST(GetMove, SquareOverloadChecksItsArguments)
   TChessBoard restore(true);
 }
 
-}  // namespace
+} // namespace

@@ -12,7 +12,12 @@ namespace {
 // Published Polyglot keys after move sequences from the start position.
 TEST(MakeMove, PolyglotKeysAfterMoves)
 {
-  struct Case { const char* moves; std::uint64_t key; int ep; };
+  struct Case
+  {
+    const char* moves;
+    std::uint64_t key;
+    int ep;
+  };
   const Case cases[] = {
       {"e2e4", 0x823C9B50FD114196ULL, 0},
       {"e2e4 d7d5", 0x0756B94461C50FB0ULL, 0},
@@ -60,7 +65,11 @@ void CheckTree(TChessBoard& ABoard, int ADepth, std::set<int>& AKinds)
 
 TEST(MakeMove, EveryKindRestoresTheBoard)
 {
-  struct Case { const char* fen; int depth; };
+  struct Case
+  {
+    const char* fen;
+    int depth;
+  };
   const Case cases[] = {
       {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 3},
       {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq - 0 1", 2},
@@ -88,7 +97,12 @@ TEST(MakeMove, EveryKindRestoresTheBoard)
 // Chess960 castlings where king and rook swap squares, one of them stays, or both move.
 TEST(MakeMove, Chess960Castlings)
 {
-  struct Case { const char* fen; const char* move; const char* after; };
+  struct Case
+  {
+    const char* fen;
+    const char* move;
+    const char* after;
+  };
   const Case cases[] = {
       {"4k3/8/8/8/8/8/8/5KR1 w G - 0 1", "f1g1", "4k3/8/8/8/8/8/8/5RK1 b - - 1"},
       {"4k3/8/8/8/8/8/8/6KR w H - 0 1", "g1h1", "4k3/8/8/8/8/8/8/5RK1 b - - 1"},
@@ -119,20 +133,19 @@ TEST(MakeMove, Chess960Castlings)
 // passant, promotions, castling.
 TEST(MakeMove, CheckSetAfterTheMove)
 {
-  struct Case { const char* fen; const char* move; const char* checkers; };
+  struct Case
+  {
+    const char* fen;
+    const char* move;
+    const char* checkers;
+  };
   const Case cases[] = {
-      {"8/1B1p4/8/4P3/8/5k2/8/4K3 b - - 0 1", "d7d5", ""},
-      {"8/1B6/8/3pP3/8/5k2/8/4K3 w - d6 0 1", "e5d6", "b7"},
-      {"7k/8/8/8/8/8/1N6/B3K3 w - - 0 1", "b2a4", "a1"},
-      {"7k/8/8/8/3N4/8/1B6/4K3 w - - 0 1", "d4f5", "b2"},
-      {"7k/8/8/4N3/8/8/8/B3K3 w - - 0 1", "e5g6", "a1 g6"},
-      {"7k/8/8/4N3/8/8/8/B3K3 w - - 0 1", "e5f7", "a1 f7"},
-      {"4k3/8/8/8/8/8/4K3/4R3 w - - 0 1", "e2d2", "e1"},
-      {"4k3/8/8/8/8/8/4K3/4R3 w - - 0 1", "e2e3", ""},
-      {"7k/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8q", "a8"},
-      {"8/P7/1k6/8/8/8/8/4K3 w - - 0 1", "a7a8n", "a8"},
-      {"8/P1k5/8/8/8/8/8/4K3 w - - 0 1", "a7a8n", "a8"},
-      {"8/P1k5/8/8/8/8/8/4K3 w - - 0 1", "a7a8q", ""},
+      {"8/1B1p4/8/4P3/8/5k2/8/4K3 b - - 0 1", "d7d5", ""},  {"8/1B6/8/3pP3/8/5k2/8/4K3 w - d6 0 1", "e5d6", "b7"},
+      {"7k/8/8/8/8/8/1N6/B3K3 w - - 0 1", "b2a4", "a1"},    {"7k/8/8/8/3N4/8/1B6/4K3 w - - 0 1", "d4f5", "b2"},
+      {"7k/8/8/4N3/8/8/8/B3K3 w - - 0 1", "e5g6", "a1 g6"}, {"7k/8/8/4N3/8/8/8/B3K3 w - - 0 1", "e5f7", "a1 f7"},
+      {"4k3/8/8/8/8/8/4K3/4R3 w - - 0 1", "e2d2", "e1"},    {"4k3/8/8/8/8/8/4K3/4R3 w - - 0 1", "e2e3", ""},
+      {"7k/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8q", "a8"},     {"8/P7/1k6/8/8/8/8/4K3 w - - 0 1", "a7a8n", "a8"},
+      {"8/P1k5/8/8/8/8/8/4K3 w - - 0 1", "a7a8n", "a8"},    {"8/P1k5/8/8/8/8/8/4K3 w - - 0 1", "a7a8q", ""},
       {"5k2/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", "f1"},
   };
   for (const Case& c : cases)
@@ -154,11 +167,16 @@ TEST(MakeMove, ClockStageAndUndoStage)
 {
   TChessBoard b(false);
   b.SetFEN("r3k2r/8/8/3pP3/8/8/8/R3K2R w KQkq d6 10 1");
-  struct Step { const char* move; int clock; int stage; };
+  struct Step
+  {
+    const char* move;
+    int clock;
+    int stage;
+  };
   const Step steps[] = {
-      {"e1g1", 11, 8},   // castling: clock + 1, stage kept
-      {"e8d8", 12, 8},   // king move
-      {"a1a8", 0, 6},    // rook takes rook: stage falls by 2
+      {"e1g1", 11, 8}, // castling: clock + 1, stage kept
+      {"e8d8", 12, 8}, // king move
+      {"a1a8", 0, 6},  // rook takes rook: stage falls by 2
   };
   for (const Step& s : steps)
   {
@@ -229,4 +247,4 @@ TEST(MakeMove, RandomGamesKeepTheStateAndUndoToTheStart)
   TChessBoard standard(true);
 }
 
-}  // namespace
+} // namespace

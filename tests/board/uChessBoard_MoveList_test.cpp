@@ -46,7 +46,12 @@ TEST(MoveList, FullListDropsExtraMovesWithoutWrapping)
 
 TEST(MoveList, GetBestMoveTakesTheHighestIndexAmongEqualValues)
 {
-  struct Case { TMoveList list; std::uint16_t best; std::uint16_t left0, left1; };
+  struct Case
+  {
+    TMoveList list;
+    std::uint16_t best;
+    std::uint16_t left0, left1;
+  };
   Case cases[] = {
       {ListOf({{10, 7}, {11, 9}, {12, 9}}), 12, 10, 11},
       {ListOf({{10, 9}, {11, 3}, {12, 9}}), 12, 10, 11},
@@ -104,8 +109,8 @@ TEST(MoveList, CopyToClipboardWritesTextsWithCarriageReturns)
   std::string got = "untouched";
   platform::SetClipboardSinkForTesting([&](std::string_view t) { got = std::string(t); });
   TMoveList l;
-  l.Add(50);                                   // e2e4
-  l.Add(PromotionLookup[60][WhiteQueen]);  // e7e8q
+  l.Add(50);                              // e2e4
+  l.Add(PromotionLookup[60][WhiteQueen]); // e7e8q
   l.CopyToClipboard();
   EXPECT_EQ(got, "e2e4\re7e8q\r");
   TMoveList empty;
@@ -114,4 +119,4 @@ TEST(MoveList, CopyToClipboardWritesTextsWithCarriageReturns)
   platform::SetClipboardSinkForTesting({});
 }
 
-}  // namespace
+} // namespace

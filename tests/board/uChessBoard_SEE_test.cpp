@@ -57,24 +57,29 @@ std::int32_t ReferenceSEE(const TChessBoard& ABoard, std::uint16_t AMove, int* A
 
 TEST(SEE, ExchangeCases)
 {
-  struct Case { const char* fen; const char* move; std::int32_t value; };
+  struct Case
+  {
+    const char* fen;
+    const char* move;
+    std::int32_t value;
+  };
   const Case cases[] = {
-      {"4k3/8/8/3p4/8/4N3/8/4K3 w - - 0 1", "e3d5", 100},     // an undefended pawn
-      {"4k3/8/2p5/3p4/8/4N3/8/4K3 w - - 0 1", "e3d5", -200},  // a pawn that a pawn defends
-      {"4k3/8/2p5/3n4/8/8/6B1/4K3 w - - 0 1", "g2d5", 0},     // bishop for knight
-      {"4k3/8/2p5/8/8/4N3/8/4K3 w - - 0 1", "e3d5", -300},    // a quiet move onto a pawn's square
-      {"4k3/8/2p5/8/8/4N3/8/4K3 w - - 0 1", "e3f5", 0},       // onto a square nothing attacks
+      {"4k3/8/8/3p4/8/4N3/8/4K3 w - - 0 1", "e3d5", 100},    // an undefended pawn
+      {"4k3/8/2p5/3p4/8/4N3/8/4K3 w - - 0 1", "e3d5", -200}, // a pawn that a pawn defends
+      {"4k3/8/2p5/3n4/8/8/6B1/4K3 w - - 0 1", "g2d5", 0},    // bishop for knight
+      {"4k3/8/2p5/8/8/4N3/8/4K3 w - - 0 1", "e3d5", -300},   // a quiet move onto a pawn's square
+      {"4k3/8/2p5/8/8/4N3/8/4K3 w - - 0 1", "e3f5", 0},      // onto a square nothing attacks
       // The rook e1 joins once the rook e2 has gone: the defender takes nothing back.
       {"4r2k/8/8/4p3/8/8/4R3/4R1K1 w - - 0 1", "e2e5", 100},
       {"4r2k/8/8/4p3/8/8/8/4R1K1 w - - 0 1", "e1e5", -400},
-      {"4k3/8/8/8/8/2p5/3n4/4K3 w - - 0 1", "e1d2", 300 - 2000},  // the king takes a defended piece
+      {"4k3/8/8/8/8/2p5/3n4/4K3 w - - 0 1", "e1d2", 300 - 2000}, // the king takes a defended piece
       // Taking a king ends the exchange: the rook's capture of the other king is not counted.
       {"8/8/2k5/3p4/4K3/8/8/3R4 w - - 0 1", "e4d5", 100 - 2000},
-      {"r3k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7b8q", 800 - 900},   // a quiet promotion the rook takes
-      {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", 100},          // en passant, nothing recaptures
+      {"r3k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7b8q", 800 - 900}, // a quiet promotion the rook takes
+      {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", 100},       // en passant, nothing recaptures
       {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5e6", 0},
-      {"7q/8/1k6/8/8/8/8/Q3K3 w - - 0 1", "a1h8", 900},            // the opponent has nothing there
-      {"3rk3/3p4/8/3p4/8/4N3/8/4K3 w - - 0 1", "e3d5", 100},       // only a blocked rook
+      {"7q/8/1k6/8/8/8/8/Q3K3 w - - 0 1", "a1h8", 900},      // the opponent has nothing there
+      {"3rk3/3p4/8/3p4/8/4N3/8/4K3 w - - 0 1", "e3d5", 100}, // only a blocked rook
       // The king would take back onto a square the rook still covers: it does not, the bishop's
       // capture of the rook stands.
       {"b2rk3/8/8/3p4/4K3/8/8/3R4 w - - 0 1", "d1d5", 100 - 500},
@@ -83,7 +88,7 @@ TEST(SEE, ExchangeCases)
       {"4r1k1/8/2n5/4p3/3P4/5N2/8/4R1K1 w - - 0 1", "d4e5", 100},
       {"1k6/8/8/3p4/2P5/8/8/4K3 w - - 0 1", "c4d5", 100},
       {"1k6/8/4p3/3p4/2P5/8/8/4K3 w - - 0 1", "c4d5", 0},
-      {"4k3/8/8/8/8/8/1p6/R3K3 b - - 0 1", "b2a1q", 500 + 800},     // promotion capture, no recapture
+      {"4k3/8/8/8/8/8/1p6/R3K3 b - - 0 1", "b2a1q", 500 + 800}, // promotion capture, no recapture
       {"4k3/8/8/8/8/8/1p6/RR2K3 b - - 0 1", "b2a1q", 500 + 800 - 900},
   };
   for (const Case& c : cases)
@@ -98,10 +103,13 @@ TEST(SEE, ExchangeCases)
   TChessBoard restore(true);
 }
 
-
 TEST(SEE, MatchesTheSlowModelOverTrees)
 {
-  struct TreeCase { const char* fen; int depth; };
+  struct TreeCase
+  {
+    const char* fen;
+    int depth;
+  };
   const TreeCase cases[] = {
       {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 2},
       {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 2},
@@ -175,9 +183,9 @@ TEST(NegativeSEE, QuickAnswersAndTheExchange)
   // Knight takes a pawn that a pawn defends: SEE -200.
   ASSERT_TRUE(board.SetFEN("4k3/8/2p5/3p4/8/4N3/8/4K3 w - - 0 1"));
   const std::uint16_t nxp = board.GetMove("e3d5");
-  EXPECT_TRUE(board.NegativeSEE(nxp, 101));    // even unanswered the pawn is worth less
-  EXPECT_FALSE(board.NegativeSEE(nxp, -200));  // losing the knight still leaves -200
-  EXPECT_TRUE(board.NegativeSEE(nxp, -199));   // between the two: the exchange decides
+  EXPECT_TRUE(board.NegativeSEE(nxp, 101));   // even unanswered the pawn is worth less
+  EXPECT_FALSE(board.NegativeSEE(nxp, -200)); // losing the knight still leaves -200
+  EXPECT_TRUE(board.NegativeSEE(nxp, -199));  // between the two: the exchange decides
   EXPECT_TRUE(board.NegativeSEE(nxp, 0));
   // The same capture undefended: SEE 100.
   ASSERT_TRUE(board.SetFEN("4k3/8/8/3p4/8/4N3/8/4K3 w - - 0 1"));
@@ -188,4 +196,4 @@ TEST(NegativeSEE, QuickAnswersAndTheExchange)
   TChessBoard restore(true);
 }
 
-}  // namespace
+} // namespace

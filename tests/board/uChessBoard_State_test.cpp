@@ -112,7 +112,11 @@ TEST(Integrity, RecomputationsAndTheTenTests)
   EXPECT_EQ(b.CalculateGameStage(), 24);
   EXPECT_EQ(b.FullEvaluation(), b.Evaluation());
 
-  struct Stage { const char* fen; int stage; };
+  struct Stage
+  {
+    const char* fen;
+    int stage;
+  };
   const Stage stages[] = {{"4k3/8/8/8/8/8/8/3QK3 w - - 0 1", 4}, {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0}};
   for (const Stage& s : stages)
   {
@@ -152,4 +156,4 @@ TEST(Integrity, RecomputationsAndTheTenTests)
   EXPECT_FALSE(twoWhiteKings.Integrity());
 }
 
-}  // namespace
+} // namespace

@@ -60,7 +60,11 @@ TEST(Magics, MasksFollowTheRules)
 
 TEST(Magics, FixedRows)
 {
-  struct Row { int square; std::uint64_t rookMask, rookMagic, bishopMask, bishopMagic; };
+  struct Row
+  {
+    int square;
+    std::uint64_t rookMask, rookMagic, bishopMask, bishopMagic;
+  };
   constexpr Row rows[] = {
       {a1, 0x000101010101017Eull, 0xDD80008020904000ull, 0x0040201008040200ull, 0x0001080808040440ull},
       {h1, 0x008080808080807Eull, 0x9080042141000080ull, 0x0002040810204000ull, 0x0002040202206000ull},

@@ -10,8 +10,7 @@
 #include "board/uPolyglotHash.h"
 #include "tests/board/SquareNames.h"
 
-namespace
-{
+namespace {
 
 struct RecordCase
 {
@@ -49,11 +48,15 @@ void ExpectMasksMatchCastleInfo()
     ASSERT_EQ(MoveTable[n].CastlingMask, MaskFromCastleInfo(MoveTable[n])) << "move " << n;
 }
 
-}  // namespace
+} // namespace
 
 TEST(MoveTable, BlocksAreNumberedInOrder)
 {
-  struct Block { int first, last; TChessMoveType lowW, highW, lowB, highB; };
+  struct Block
+  {
+    int first, last;
+    TChessMoveType lowW, highW, lowB, highB;
+  };
   const Block blocks[] = {
       {6, 659, mtWhitePawnMove, mtWhitePawnPromoteCapture, mtWhitePawnMove, mtWhitePawnPromoteCapture},
       {660, 673, mtWhiteEnPassant, mtWhiteEnPassant, mtWhiteEnPassant, mtWhiteEnPassant},
@@ -185,8 +188,8 @@ TEST(MoveTable, RecordsAreConsistent)
 
     const int kind = r.Piece & 7;
     const int from = r.FromSquare, to = r.ToSquare;
-    const std::uint64_t rays[7] = {0, 0, KnightAttacks[from], BishopRays[from], RookRays[from], QueenRays[from],
-                                   KingAttacks[from]};
+    const std::uint64_t rays[7] = {
+        0, 0, KnightAttacks[from], BishopRays[from], RookRays[from], QueenRays[from], KingAttacks[from]};
     if (kind != Pawn)
     {
       ASSERT_TRUE(rays[kind] & r.To64) << n;
@@ -194,7 +197,8 @@ TEST(MoveTable, RecordsAreConsistent)
     else if (!(r.Captured || enPassant))
     {
       ASSERT_EQ(to - from, white ? ((from >> 3) == 1 && to - from == 16 ? 16 : 8)
-                                 : ((from >> 3) == 6 && from - to == 16 ? -16 : -8)) << n;
+                                 : ((from >> 3) == 6 && from - to == 16 ? -16 : -8))
+          << n;
     }
     else
     {
@@ -234,21 +238,23 @@ TEST(MoveLookups, LookupGivesTheRecordBack)
     std::uint16_t found = 0;
     switch (r.MoveType)
     {
-    case mtWhitePawnMove: case mtBlackPawnMove: found = PawnPushLookup[colour][r.ToSquare]; break;
-    case mtWhiteDoublePawnMove: case mtBlackDoublePawnMove: found = DoublePushLookup[colour][r.ToSquare]; break;
-    case mtWhitePawnCapture: case mtBlackPawnCapture:
-      found = PawnCaptureLookup[r.FromSquare][r.ToSquare][r.Captured];
-      break;
-    case mtWhitePawnPromote: case mtBlackPawnPromote: found = PromotionLookup[r.ToSquare][r.PromotedTo]; break;
-    case mtWhitePawnPromoteCapture: case mtBlackPawnPromoteCapture:
-      found = PromotionCaptureLookup[r.FromSquare][r.ToSquare][r.Captured][r.PromotedTo];
-      break;
-    case mtWhiteEnPassant: case mtBlackEnPassant:
-      found = EnPassantLookup[colour][r.FromSquare & 7][r.ToSquare & 7];
-      break;
-    default:
-      found = r.Captured ? CaptureLookup[r.Piece & 7][r.FromSquare][r.ToSquare][r.Captured]
-                         : QuietMoveLookup[colour][r.Piece & 7][r.FromSquare][r.ToSquare];
+      case mtWhitePawnMove:
+      case mtBlackPawnMove: found = PawnPushLookup[colour][r.ToSquare]; break;
+      case mtWhiteDoublePawnMove:
+      case mtBlackDoublePawnMove: found = DoublePushLookup[colour][r.ToSquare]; break;
+      case mtWhitePawnCapture:
+      case mtBlackPawnCapture: found = PawnCaptureLookup[r.FromSquare][r.ToSquare][r.Captured]; break;
+      case mtWhitePawnPromote:
+      case mtBlackPawnPromote: found = PromotionLookup[r.ToSquare][r.PromotedTo]; break;
+      case mtWhitePawnPromoteCapture:
+      case mtBlackPawnPromoteCapture:
+        found = PromotionCaptureLookup[r.FromSquare][r.ToSquare][r.Captured][r.PromotedTo];
+        break;
+      case mtWhiteEnPassant:
+      case mtBlackEnPassant: found = EnPassantLookup[colour][r.FromSquare & 7][r.ToSquare & 7]; break;
+      default:
+        found = r.Captured ? CaptureLookup[r.Piece & 7][r.FromSquare][r.ToSquare][r.Captured]
+                           : QuietMoveLookup[colour][r.Piece & 7][r.FromSquare][r.ToSquare];
     }
     ASSERT_EQ(found, n) << r.uciString;
   }
@@ -282,7 +288,12 @@ TEST(MoveLookups, KnownEntries)
 
 TEST_F(CastlingSetupTest, StandardSetup)
 {
-  const struct { int i; std::uint64_t empty, path; int kingFrom, kingTo, rookFrom, rookTo, mg, eg; } cases[] = {
+  const struct
+  {
+    int i;
+    std::uint64_t empty, path;
+    int kingFrom, kingTo, rookFrom, rookTo, mg, eg;
+  } cases[] = {
       {0, Bits({f1, g1}), Bits({e1, f1, g1}), e1, g1, h1, f1, 49, 11},
       {1, Bits({b1, c1, d1}), Bits({c1, d1, e1}), e1, c1, a1, d1, 40, 15},
       {2, Bits({f8, g8}), Bits({e8, f8, g8}), e8, g8, h8, f8, -49, -11},
@@ -323,19 +334,17 @@ TEST_F(CastlingSetupTest, StandardSetup)
 TEST_F(CastlingSetupTest, StandardMasks)
 {
   EXPECT_EQ(CastlingMasksSetup(), StandardCastlingSetup);
-  const struct { std::uint16_t move; int kept; } cases[] = {
-      {QuietMoveLookup[White][King][e1][e2], 12},
-      {QuietMoveLookup[White][Queen][e2][e1], 12},
-      {QuietMoveLookup[White][Rook][h1][h2], 14},
-      {QuietMoveLookup[White][Rook][a1][a2], 13},
-      {QuietMoveLookup[Black][King][e8][e7], 3},
-      {QuietMoveLookup[Black][Rook][h8][h7], 11},
-      {QuietMoveLookup[Black][Rook][a8][a7], 7},
-      {CaptureLookup[Rook][h2][h1][WhiteRook], 14},
-      {QuietMoveLookup[White][Rook][a1][h1], 12},
-      {QuietMoveLookup[White][Queen][e1][e8], 0},
-      {DoublePushLookup[White][e4], 15},
-      {PromotionCaptureLookup[b7][a8][BlackRook][WhiteQueen], 7},
+  const struct
+  {
+    std::uint16_t move;
+    int kept;
+  } cases[] = {
+      {QuietMoveLookup[White][King][e1][e2], 12}, {QuietMoveLookup[White][Queen][e2][e1], 12},
+      {QuietMoveLookup[White][Rook][h1][h2], 14}, {QuietMoveLookup[White][Rook][a1][a2], 13},
+      {QuietMoveLookup[Black][King][e8][e7], 3},  {QuietMoveLookup[Black][Rook][h8][h7], 11},
+      {QuietMoveLookup[Black][Rook][a8][a7], 7},  {CaptureLookup[Rook][h2][h1][WhiteRook], 14},
+      {QuietMoveLookup[White][Rook][a1][h1], 12}, {QuietMoveLookup[White][Queen][e1][e8], 0},
+      {DoublePushLookup[White][e4], 15},          {PromotionCaptureLookup[b7][a8][BlackRook][WhiteQueen], 7},
   };
   for (const auto& c : cases)
     EXPECT_EQ(MoveTable[c.move].CastlingMask, c.kept) << MoveTable[c.move].uciString;
@@ -404,7 +413,7 @@ TEST_F(CastlingSetupTest, Texts)
   EXPECT_EQ(MoveText(5, false), "e8c8");
   EXPECT_EQ(MoveText(50), "e2e4");
 
-  SetCastlingFiles(1, 2, 6);  // rooks b and g, king c
+  SetCastlingFiles(1, 2, 6); // rooks b and g, king c
   EXPECT_EQ(MoveText(2), "c1g1");
   EXPECT_EQ(MoveText(3), "c1b1");
   EXPECT_STREQ(MoveTable[3].uciString, "c1b1");
@@ -415,7 +424,7 @@ TEST_F(CastlingSetupTest, Texts)
 
   SetCastlingSetup('A', 'E', 'H');
   EXPECT_EQ(MoveText(3), "e1c1");
-  SetCastlingSetup('a', 'e', 'h');  // lower case letters name the same files
+  SetCastlingSetup('a', 'e', 'h'); // lower case letters name the same files
   EXPECT_EQ(CastleInfo[0].RookFrom, h1);
 }
 

@@ -10,7 +10,12 @@
 
 namespace {
 
-struct PerftCase { const char* fen; int depth; std::uint64_t nodes; };
+struct PerftCase
+{
+  const char* fen;
+  int depth;
+  std::uint64_t nodes;
+};
 
 constexpr const char* PromotionsMirror = "r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ - 0 1";
 constexpr const char* Position6 = "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10";
@@ -32,31 +37,61 @@ void CheckCounts(const std::vector<PerftCase>& cases, bool alsoRunPerft)
 
 TEST(Perft, PublishedCounts)
 {
-  CheckCounts({
-      {Start, 1, 20}, {Start, 2, 400}, {Start, 3, 8902}, {Start, 4, 197281},
-      {Kiwipete, 1, 48}, {Kiwipete, 2, 2039}, {Kiwipete, 3, 97862},
-      {RookEnding, 1, 14}, {RookEnding, 2, 191}, {RookEnding, 3, 2812}, {RookEnding, 4, 43238},
-      {RookEnding, 5, 674624},
-      {Promotions, 1, 6}, {Promotions, 2, 264}, {Promotions, 3, 9467}, {Promotions, 4, 422333},
-      {PromotionsMirror, 1, 6}, {PromotionsMirror, 2, 264}, {PromotionsMirror, 3, 9467},
-      {PromotionsMirror, 4, 422333},
-      {Position5, 1, 44}, {Position5, 2, 1486}, {Position5, 3, 62379},
-      {Position6, 1, 46}, {Position6, 2, 2079}, {Position6, 3, 89890},
-      {Chess960, 1, 21}, {Chess960, 2, 528}, {Chess960, 3, 12189}, {Chess960, 4, 326672},
-  }, true);
+  CheckCounts(
+      {
+          {Start, 1, 20},
+          {Start, 2, 400},
+          {Start, 3, 8902},
+          {Start, 4, 197281},
+          {Kiwipete, 1, 48},
+          {Kiwipete, 2, 2039},
+          {Kiwipete, 3, 97862},
+          {RookEnding, 1, 14},
+          {RookEnding, 2, 191},
+          {RookEnding, 3, 2812},
+          {RookEnding, 4, 43238},
+          {RookEnding, 5, 674624},
+          {Promotions, 1, 6},
+          {Promotions, 2, 264},
+          {Promotions, 3, 9467},
+          {Promotions, 4, 422333},
+          {PromotionsMirror, 1, 6},
+          {PromotionsMirror, 2, 264},
+          {PromotionsMirror, 3, 9467},
+          {PromotionsMirror, 4, 422333},
+          {Position5, 1, 44},
+          {Position5, 2, 1486},
+          {Position5, 3, 62379},
+          {Position6, 1, 46},
+          {Position6, 2, 2079},
+          {Position6, 3, 89890},
+          {Chess960, 1, 21},
+          {Chess960, 2, 528},
+          {Chess960, 3, 12189},
+          {Chess960, 4, 326672},
+      },
+      true);
 }
 
 TEST(PerftDeep, PublishedCounts)
 {
-  CheckCounts({
-      {Start, 5, 4865609}, {Start, 6, 119060324},
-      {Kiwipete, 4, 4085603}, {Kiwipete, 5, 193690690},
-      {RookEnding, 6, 11030083}, {RookEnding, 7, 178633661},
-      {Promotions, 5, 15833292}, {PromotionsMirror, 5, 15833292},
-      {Position5, 4, 2103487}, {Position5, 5, 89941194},
-      {Position6, 4, 3894594}, {Position6, 5, 164075551},
-      {Chess960, 5, 8146062},
-  }, false);
+  CheckCounts(
+      {
+          {Start, 5, 4865609},
+          {Start, 6, 119060324},
+          {Kiwipete, 4, 4085603},
+          {Kiwipete, 5, 193690690},
+          {RookEnding, 6, 11030083},
+          {RookEnding, 7, 178633661},
+          {Promotions, 5, 15833292},
+          {PromotionsMirror, 5, 15833292},
+          {Position5, 4, 2103487},
+          {Position5, 5, 89941194},
+          {Position6, 4, 3894594},
+          {Position6, 5, 164075551},
+          {Chess960, 5, 8146062},
+      },
+      false);
 }
 
 // A run of digits with "," between groups of three, as the number format writes them.
@@ -139,8 +174,8 @@ TEST(Perft, RunPerftLines)
   std::vector<std::string> lines = RunPerftLines(Start, 4, &raw);
   EXPECT_EQ(raw.find('\n'), raw.find("\r\n") + 1);
   ASSERT_EQ(lines.size(), 22u);
-  const std::vector<std::string> roots = Split(
-      "a2a3 b2b3 c2c3 d2d3 e2e3 f2f3 g2g3 h2h3 a2a4 b2b4 c2c4 d2d4 e2e4 f2f4 g2g4 h2h4 b1a3 b1c3 g1f3 g1h3");
+  const std::vector<std::string> roots =
+      Split("a2a3 b2b3 c2c3 d2d3 e2e3 f2f3 g2g3 h2h3 a2a4 b2b4 c2c4 d2d4 e2e4 f2f4 g2g4 h2h4 b1a3 b1c3 g1f3 g1h3");
   for (std::size_t i = 0; i < roots.size(); ++i)
   {
     std::string move, count;
@@ -195,4 +230,4 @@ TEST(Perft, EdgeDepthsAndPositions)
   std::fclose(out);
 }
 
-}  // namespace
+} // namespace

@@ -27,7 +27,8 @@ std::vector<std::string> RunChunks(const std::vector<std::string>& chunks, int* 
   return lines;
 }
 
-struct FramingCase {
+struct FramingCase
+{
   std::vector<std::string> chunks;
   std::vector<std::string> lines;
 };
@@ -61,7 +62,8 @@ TEST(CommandLoop, Framing)
       {{"isready\nQUIT\nisready\n"}, {"readyok"}},
       {{"isready"}, {}},
   };
-  for (auto& c : cases) {
+  for (auto& c : cases)
+  {
     std::string shown;
     for (auto& chunk : c.chunks)
       shown += "[" + chunk + "]";

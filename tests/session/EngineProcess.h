@@ -67,7 +67,8 @@ public:
   ~EngineProcess()
   {
     CloseInput();
-    if (!fExited) {
+    if (!fExited)
+    {
       kill(fPid, SIGKILL);
       int status = 0;
       waitpid(fPid, &status, 0);
@@ -84,7 +85,8 @@ public:
   // Writes raw bytes in one write call (a test may split a command over several calls).
   bool Write(std::string_view bytes)
   {
-    while (!bytes.empty()) {
+    while (!bytes.empty())
+    {
       ssize_t n = write(fIn, bytes.data(), bytes.size());
       if (n < 0 && errno == EINTR)
         continue;
@@ -100,7 +102,8 @@ public:
   // Closes our end of the engine's standard output, so its next write fails.
   void CloseOutput()
   {
-    if (fOut >= 0) {
+    if (fOut >= 0)
+    {
       close(fOut);
       fOut = -1;
     }
@@ -108,7 +111,8 @@ public:
 
   void CloseInput()
   {
-    if (fIn >= 0) {
+    if (fIn >= 0)
+    {
       close(fIn);
       fIn = -1;
     }
@@ -119,9 +123,11 @@ public:
   std::optional<std::string> ReadLine(Ms timeout = DefaultTimeout)
   {
     auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (true) {
+    while (true)
+    {
       std::size_t lf = fBuffer.find('\n');
-      if (lf != std::string::npos) {
+      if (lf != std::string::npos)
+      {
         std::string line = fBuffer.substr(0, lf);
         fBuffer.erase(0, lf + 1);
         return line;
@@ -136,7 +142,8 @@ public:
   {
     std::vector<std::string> lines;
     auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (true) {
+    while (true)
+    {
       auto left = std::chrono::duration_cast<Ms>(deadline - std::chrono::steady_clock::now());
       auto line = ReadLine(left.count() > 0 ? left : Ms{0});
       if (!line)
@@ -162,8 +169,8 @@ public:
   std::string ReadRest(Ms timeout = DefaultTimeout)
   {
     auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!fEof && Fill(fOut, fBuffer, deadline)) {
-    }
+    while (!fEof && Fill(fOut, fBuffer, deadline))
+    {}
     std::string rest;
     rest.swap(fBuffer);
     return rest;
@@ -174,8 +181,8 @@ public:
     std::string text;
     bool eof = false;
     auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!eof && FillFd(fErr, text, deadline, eof)) {
-    }
+    while (!eof && FillFd(fErr, text, deadline, eof))
+    {}
     return text;
   }
 
@@ -183,10 +190,12 @@ public:
   std::optional<int> WaitExit(Ms timeout = DefaultTimeout)
   {
     auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (true) {
+    while (true)
+    {
       int status = 0;
       pid_t r = waitpid(fPid, &status, WNOHANG);
-      if (r == fPid) {
+      if (r == fPid)
+      {
         fExited = true;
         fExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
         return fExitCode;
@@ -208,7 +217,8 @@ public:
     std::istringstream fields(all.substr(paren + 2));
     std::string field;
     long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+    {
       if (i == 14)
         utime = std::stol(field);
       if (i == 15)
@@ -238,7 +248,8 @@ private:
     ssize_t n = read(fd, chunk, sizeof chunk);
     if (n < 0 && errno == EINTR)
       return true;
-    if (n <= 0) {
+    if (n <= 0)
+    {
       eof = true;
       return false;
     }

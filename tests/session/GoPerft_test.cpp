@@ -28,7 +28,8 @@ protected:
   std::vector<std::string> ReadPerft()
   {
     std::vector<std::string> lines;
-    while (auto line = engine.ReadLine(EngineProcess::Ms{60000})) {
+    while (auto line = engine.ReadLine(EngineProcess::Ms{60000}))
+    {
       lines.push_back(*line);
       if (line->rfind("Nodes: ", 0) == 0)
         break;
@@ -48,7 +49,8 @@ TEST_F(GoPerft, DepthOneListsTheRootMovesAndASummary)
   engine.Send("go perft 1");
   auto lines = ReadPerft();
   ASSERT_EQ(lines.size(), 22u);
-  for (int i = 0; i < 20; ++i) {
+  for (int i = 0; i < 20; ++i)
+  {
     EXPECT_EQ(lines[i].substr(4, 5), ": 1 =") << lines[i];
     EXPECT_EQ(WithoutFigures(lines[i].substr(6)), "# = # nps\r") << lines[i];
   }
@@ -61,7 +63,8 @@ TEST_F(GoPerft, DepthOneListsTheRootMovesAndASummary)
 
 TEST_F(GoPerft, CountsFromTheGameBoard)
 {
-  struct Case {
+  struct Case
+  {
     const char* position;
     const char* go;
     const char* nodes;
@@ -75,10 +78,12 @@ TEST_F(GoPerft, CountsFromTheGameBoard)
       {"position startpos", "go perft 2 depth 9", "Nodes: 20, "}, // depth after perft makes it a depth search
       {"position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go perft 3", "Nodes: 0, "},
   };
-  for (auto& c : cases) {
+  for (auto& c : cases)
+  {
     engine.Send(c.position);
     engine.Send(c.go);
-    if (std::string(c.go).find("depth") != std::string::npos) {
+    if (std::string(c.go).find("depth") != std::string::npos)
+    {
       EXPECT_EQ(engine.Sync(), std::vector<std::string>{}) << c.go;
       continue;
     }

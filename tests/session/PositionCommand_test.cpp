@@ -45,7 +45,8 @@ TEST_F(PositionCommand, IllegalMoveGivesTheSevenDiagnosticLines)
 
 TEST_F(PositionCommand, MovesArePlayedInOrder)
 {
-  struct Case {
+  struct Case
+  {
     const char* command;
     const char* fen;
   };
@@ -58,7 +59,8 @@ TEST_F(PositionCommand, MovesArePlayedInOrder)
       {"position fen 4k3/8/8/8/8/8/8/4K2R w K - 7 40", "4k3/8/8/8/8/8/8/4K2R w K - 7"},
       {"position fen 4k3/8/8/8/8/8/8/4K2R w K - 7 40 moves e1g1", "4k3/8/8/8/8/8/8/5RK1 b - - 8"},
   };
-  for (auto& c : cases) {
+  for (auto& c : cases)
+  {
     engine.Send(c.command);
     EXPECT_EQ(BoardFEN(), c.fen) << c.command;
   }
@@ -66,7 +68,8 @@ TEST_F(PositionCommand, MovesArePlayedInOrder)
 
 TEST_F(PositionCommand, BadMoveWordsReadAsNoMove)
 {
-  for (const char* word : {"e2e9", "e2e4x", "e7e8", "i2i4", "e2", "e2e4q5", "e2d3", "0000"}) {
+  for (const char* word : {"e2e9", "e2e4x", "e7e8", "i2i4", "e2", "e2e4q5", "e2d3", "0000"})
+  {
     engine.Send(std::string("position startpos moves ") + word);
     auto lines = engine.Sync();
     ASSERT_EQ(lines.size(), 7u) << word;
@@ -79,8 +82,9 @@ TEST_F(PositionCommand, BadMoveWordsReadAsNoMove)
 TEST_F(PositionCommand, RefusedFenKeepsTheBoardAndPlaysNoMoves)
 {
   engine.Send("position startpos moves e2e4");
-  for (const char* fen : {"8/8/8/8/8/8/8/8 w - - 0 1", "4k3/8/8/8/8/8/8/8 w - - 0 1",
-                          "P3k3/8/8/8/8/8/8/4K3 w - - 0 1", "4k3/8/8/8/8/8/4Q3/4K3 w - - 0 1"}) {
+  for (const char* fen : {"8/8/8/8/8/8/8/8 w - - 0 1", "4k3/8/8/8/8/8/8/8 w - - 0 1", "P3k3/8/8/8/8/8/8/4K3 w - - 0 1",
+                          "4k3/8/8/8/8/8/4Q3/4K3 w - - 0 1"})
+  {
     engine.Send(std::string("position fen ") + fen + " moves e7e5");
     EXPECT_EQ(engine.Sync(), std::vector<std::string>{std::string("info string Invalid FEN: ") + fen});
     EXPECT_EQ(BoardFEN(), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0") << fen;
