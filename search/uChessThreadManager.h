@@ -2,55 +2,76 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "board/uChessBoard.h"
 #include "board/uChessConstants.h"
 #include "book/uPolyglotOpeningBook.h"
+#include "search/uChessHashTable.h"
+#include "search/uChessSearch.h"
 #include "search/uChessTimeControls.h"
-
-using TOnSendCommand = std::function<void(std::string_view)>;
+#include "search/uSearchShared.h"
 
 // The front end's one entry into the engine's state: the game position, the limits of the next search,
-// the opening book and the search settings. Used by the protocol thread only, except the generation.
+// the table, the book, the search threads and the search settings. Every call comes from the protocol
+// thread, except DoStop (also the master's own limit) and GetNodes (the master's reports).
 class TThreadPool
 {
 public:
   explicit TThreadPool(TOnSendCommand AOnSendCommand);
+  // Ends a running search (pondering and infinite ones too) and joins every thread.
   ~TThreadPool();
   TThreadPool(const TThreadPool&) = delete;
   TThreadPool& operator=(const TThreadPool&) = delete;
 
   TChessBoard& Board() { return *fBoard; }
   TTimeControl& TimeControl() { return fTimeControl; }
+  THashTable& HashTable() { return *fHashTable; }
   TPolyglotOpeningBook& OpeningBook() { return *fOpeningBook; }
+  TChessSearch& MasterThread() { return *fThreadList.front(); }
 
-  // Raising the generation ends every search that was started under the old value.
-  void DoStop() { fGeneration.fetch_add(1, std::memory_order_acq_rel); }
-  void DoPonderHit() {}
-  std::uint32_t Generation() const { return fGeneration.load(std::memory_order_acquire); }
+  // Answers from the book when allowed, else queues one job per thread, the master's last. Stops and
+  // waits out a search that still runs first.
+  void StartThinking(bool IsPondering);
+  void DoStop();
+  void DoPonderHit();
+  std::uint64_t GetNodes() const;
+  void ClearHistory();
 
-  bool Chess960() const { return fChess960; }
-  void SetChess960(bool AValue) { fChess960 = AValue; }
+  // Blocks until every job of earlier searches is finished, stopping a search that still runs. Call
+  // before changing anything that search threads read (position, table, threads, book, castling).
+  void WaitForIdle();
+  // No job outstanding and every thread idle.
+  bool Idle() const;
+
+  int Count() const { return static_cast<int>(fThreadList.size()); }
+  void SetCount(int AValue);
   bool OwnBook() const { return fOwnBook; }
   void SetOwnBook(bool AValue) { fOwnBook = AValue; }
   int pvCount() const { return fPVCount; }
+  void SetpvCount(int AValue);
+  bool Chess960() const { return fChess960; }
+  void SetChess960(bool AValue) { fChess960 = AValue; }
   bool ShowCurrentLine() const { return fShowCurrentLine; }
   void SetShowCurrentLine(bool AValue) { fShowCurrentLine = AValue; }
   bool ShowRefutations() const { return fShowRefutations; }
   void SetShowRefutations(bool AValue) { fShowRefutations = AValue; }
 
-  TSearchMoveList& SearchMoveList() { return fSearchMoveList; }
-  void SetSearchMoveList(std::size_t ASize) { fSearchMoveList.assign(ASize, 0); }
+  // The next search's moves; SetSearchMoveList gives a new array of ASize zeros (jobs of an earlier
+  // search keep theirs).
+  TSearchMoveList& SearchMoveList() { return *fSearchMoveList; }
+  void SetSearchMoveList(std::size_t ASize);
+
+  std::uint32_t Generation() const { return fShared.Generation.load(std::memory_order_acquire); }
 
 private:
+  TSearchShared fShared;
   std::unique_ptr<TChessBoard> fBoard;
   TTimeControl fTimeControl;
-  // Written by the protocol thread (start, stop) and the master search thread (its own limits); read by
-  // every search thread to notice that its search is over.
-  std::atomic<std::uint32_t> fGeneration{0};
+  std::unique_ptr<THashTable> fHashTable;
+  std::vector<std::unique_ptr<TChessSearch>> fThreadList;
   TOnSendCommand fOnSendCommand;
   bool fOwnBook = false;
   std::unique_ptr<TPolyglotOpeningBook> fOpeningBook;
@@ -58,5 +79,5 @@ private:
   bool fChess960 = false;
   bool fShowCurrentLine = false;
   bool fShowRefutations = false;
-  TSearchMoveList fSearchMoveList;
+  std::shared_ptr<TSearchMoveList> fSearchMoveList;
 };

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
+#include "board/uChessConstants.h"
 #include "platform/Stopwatch.h"
 
 enum TSearchType : std::uint8_t
@@ -15,16 +17,35 @@ enum TSearchType : std::uint8_t
   stPerft,
 };
 
-// The limits of one search as "go" gives them. Each limit setter also sets the search type, so the
-// last limit on a "go" line decides what ends the search.
+// The node count of all search threads together.
+using TOnGetNodesEvent = std::function<std::uint64_t()>;
+
+// The limits of one search as "go" gives them, and that search's clock. Each limit setter also sets
+// the search type, so the last limit on a "go" line decides what ends the search.
 class TTimeControl
 {
 public:
-  TTimeControl() { Clear(true); }
+  explicit TTimeControl(TOnGetNodesEvent AOnGetNodes = {});
 
   // Every limit back to 0; the search type and, unless asked, the move overhead survive.
   void Clear(bool AIncludeMoveOverhead);
+  // The limits, not the clock or the node callback.
   void Copy(const TTimeControl& ATimeControl);
+
+  // Restarts the clock and plans the time of a clock search.
+  void StartSearch(std::uint8_t ASideToMove);
+  // The check every 4096 nodes.
+  bool ShouldExit(TSearchState AState) const;
+  // The check after every completed iteration.
+  bool ShouldExit(std::uint16_t ADepth, std::int32_t AScore, std::uint64_t ANodes, TSearchState ASearchState) const;
+
+  // Milliseconds since StartSearch (or from the clock that a test put in).
+  std::int64_t Elapsed() const;
+  // Tests replace the clock to reach report times without waiting; not copied by Copy.
+  void SetClock(std::function<std::int64_t()> AClock);
+
+  const TOnGetNodesEvent& OnGetNodes() const { return fOnGetNodes; }
+  void SetOnGetNodes(TOnGetNodesEvent AValue) { fOnGetNodes = std::move(AValue); }
 
   TSearchType SearchType() const { return fSearchType; }
   void SetSearchType(TSearchType AValue) { fSearchType = AValue; }
@@ -41,51 +62,15 @@ public:
   std::uint64_t Nodes() const { return fNodes; }
   std::uint8_t Mate() const { return fMate; }
 
-  void SetWhiteTime(std::uint32_t AValue)
-  {
-    fWhiteTime = AValue;
-    fSearchType = stAverageTime;
-  }
-  void SetWhiteIncrement(std::uint32_t AValue)
-  {
-    fWhiteIncrement = AValue;
-    fSearchType = stAverageTime;
-  }
-  void SetBlackTime(std::uint32_t AValue)
-  {
-    fBlackTime = AValue;
-    fSearchType = stAverageTime;
-  }
-  void SetBlackIncrement(std::uint32_t AValue)
-  {
-    fBlackIncrement = AValue;
-    fSearchType = stAverageTime;
-  }
-  void SetMovesToGo(std::uint16_t AValue)
-  {
-    fMovesToGo = AValue;
-    fSearchType = stAverageTime;
-  }
-  void SetMoveTime(std::uint32_t AValue)
-  {
-    fMoveTime = AValue;
-    fSearchType = stExactTime;
-  }
-  void SetDepth(std::uint16_t AValue)
-  {
-    fDepth = AValue;
-    fSearchType = stDepth;
-  }
-  void SetNodes(std::uint64_t AValue)
-  {
-    fNodes = AValue;
-    fSearchType = stNodes;
-  }
-  void SetMate(std::uint8_t AValue)
-  {
-    fMate = AValue;
-    fSearchType = stMate;
-  }
+  void SetWhiteTime(std::uint32_t AValue);
+  void SetWhiteIncrement(std::uint32_t AValue);
+  void SetBlackTime(std::uint32_t AValue);
+  void SetBlackIncrement(std::uint32_t AValue);
+  void SetMovesToGo(std::uint16_t AValue);
+  void SetMoveTime(std::uint32_t AValue);
+  void SetDepth(std::uint16_t AValue);
+  void SetNodes(std::uint64_t AValue);
+  void SetMate(std::uint8_t AValue);
 
   std::int64_t PanicTime() const { return fPanicTime; }
   std::int64_t TargetTime() const { return fTargetTime; }
@@ -101,6 +86,7 @@ private:
   std::uint32_t fWhiteIncrement = 0;
   std::uint32_t fBlackTime = 0;
   std::uint16_t fDepth = 0;
+  TOnGetNodesEvent fOnGetNodes;
   std::uint64_t fNodes = 0;
   std::uint8_t fMate = 0;
   std::uint16_t fMovesToGo = 0;
@@ -109,4 +95,5 @@ private:
   std::int64_t fTargetTime = 0;
   std::uint32_t fMoveOverhead = 10;
   std::int64_t fLastUpdate = 0;
+  std::function<std::int64_t()> fClock;
 };

@@ -1,0 +1,6 @@
+#include "search/uChessHashTable.h"
+
+THashTable::THashTable(std::uint64_t AMegabytes)
+{
+  (void)AMegabytes;
+}

@@ -1,0 +1,9 @@
+#include "search/uChessSearch.h"
+
+TChessSearch::~TChessSearch()
+{
+  Terminate();
+  WaitFor();
+}
+
+void TChessSearch::Execute() {}
