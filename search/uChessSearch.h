@@ -23,6 +23,10 @@
 
 using TOnSendCommand = std::function<void(std::string_view)>;
 
+// The mate bound; -MATE serves as minus infinity. A score at or beyond MateScore in size is a mate.
+inline constexpr std::int32_t MATE = 2147483647;
+inline constexpr std::int32_t MateScore = 2147483392;
+
 // One search thread. The pool makes it, calls Start, hands it jobs through its queue and wakes it
 // through the shared signal; the master (the first thread) alone keeps the clock and writes lines.
 class TChessSearch final : public platform::TThread
@@ -62,6 +66,12 @@ public:
 
   void GetFEN(std::string& AFEN) const;
 
+  // "cp N", "mate N" (own moves to mate) or "mate -N".
+  static std::string ScoreToStr(std::int32_t AScore);
+  // Milliseconds a search runs before "currmove" and "refutation" lines go out.
+  std::uint16_t InfoDelay() const { return fInfoDelay; }
+  void SetInfoDelay(std::uint16_t AValue) { fInfoDelay = AValue; }
+
   void PeriodicStatistics(int APly);
   void SendCurrentLine(int APly);
   void SendUpdateStatistics();
@@ -70,22 +80,70 @@ protected:
   void Execute() override;
 
 private:
-  // ... GenerateRootMoves, IterativeDeepening, SetRootWindow, RootFailHigh, UpdateRootMove,
-  // AlphaBeta, Quiesce, GenerationChanged, ScoreToStr, SendCurrentMove, SendRefutation, SendFinalInfo
-  // and the fields (fShared, fLocalGeneration, fState, fHashTable, fHistory, fBoard, fMainThread,
-  // fOnSendCommand, fOnDoStop, fpvCount, fTimeControl, fOnGetNodes, fNodes, fQNodes, fDeepestSelective,
-  // fPlyData, fMoves, fFailHighCount, fFailLowCount, fFailLowBound, fInfoDelay, fAbortSearch, fJobQueue,
-  // fShowRefutations, fShowCurrentLine, fSearchMoves) are the implementer's.
+  // The job's position, limits and settings become this thread's.
+  void TakeOver(const TSearchJob& AJob);
+  void GenerateRootMoves();
+  void IterativeDeepening();
+  void SetRootWindow(int AIndex, std::int32_t& AAlpha, std::int32_t& ABeta);
+  void RootFailHigh(std::int32_t& ABeta);
+  void UpdateRootMove(int ADepth, int AIndex, std::int32_t AScore, int AMinimumDepth);
+  // Whether the iterations end after a completed one.
+  bool IterationsDone(int ADepth, std::int32_t ABest) const;
+  // A finished pondering or infinite search waits here for "ponderhit", "stop" or a new "go".
+  void WaitForEnd();
+  // The master's end of a search: no helper keeps searching once "bestmove" is out.
+  void StopHelpers();
+
+  std::int32_t AlphaBeta(std::uint8_t APly, int ADepth, std::int32_t AAlpha, std::int32_t ABeta);
+  std::int32_t Quiesce(std::uint8_t APly, std::int32_t AAlpha, std::int32_t ABeta);
+  // Every 4096 full-width nodes: the generation, on the master also the clock and the statistics.
+  void Poll(std::uint8_t APly);
+  bool GenerationChanged() const { return fShared->Generation.load(std::memory_order_relaxed) != fLocalGeneration; }
+  std::uint64_t TotalNodes() const { return fOnGetNodes ? fOnGetNodes() : AllNodes(); }
+
+  void SendCurrentMove(std::uint16_t AMove, int AIndex, int ADepth);
+  void SendRefutation(std::uint16_t AMove);
+  void SendSelectiveDepth(int APly);
+  void SendPVLine(int ADepth);
+  void SendMultiPVBlock(int ADepth);
+  void SendFinalInfo();
+  void SendBestMove();
+  void Send(std::string_view ALine)
+  {
+    if (fOnSendCommand)
+      fOnSendCommand(ALine);
+  }
+
+  // Used when the thread is made without a pool (tests, benches).
+  std::unique_ptr<TSearchShared> fOwnShared;
+  TSearchShared* fShared;
+  std::uint32_t fLocalGeneration = 0;
+  // Written by this thread and by "ponderhit" (compare-exchange from pondering only).
   std::atomic<TSearchState> fState{ssIdle};
-  std::atomic<std::uint64_t> fNodes{0};
-  std::atomic<std::uint64_t> fQNodes{0};
-  TChessBoard fBoard{false};
+  THashTable* fHashTable;
   TChessHistory fHistory;
-  TTimeControl fTimeControl;
-  TLockFreeQueue<TSearchJob*> fJobQueue;
-  std::vector<TChessPV> fMoves;
+  TChessBoard fBoard{false};
   bool fMainThread;
-  int fpvCount = 1;
   TOnSendCommand fOnSendCommand;
   std::function<void()> fOnDoStop;
+  int fpvCount = 1;
+  TTimeControl fTimeControl;
+  TOnGetNodesEvent fOnGetNodes;
+  // Written only by this thread (relaxed load and store, no read-modify-write), read relaxed by others.
+  std::atomic<std::uint64_t> fNodes{0};
+  std::atomic<std::uint64_t> fQNodes{0};
+  std::uint8_t fDeepestSelective = 0;
+  // The iteration being searched, for the selective-depth line.
+  int fCurrentDepth = 0;
+  std::vector<TChessPlyData> fPlyData;
+  std::vector<TChessPV> fMoves;
+  int fFailHighCount = 0;
+  int fFailLowCount = 0;
+  std::int32_t fFailLowBound = 0;
+  std::uint16_t fInfoDelay = 300;
+  bool fAbortSearch = true;
+  TLockFreeQueue<TSearchJob*> fJobQueue;
+  bool fShowRefutations = false;
+  bool fShowCurrentLine = false;
+  std::shared_ptr<const TSearchMoveList> fSearchMoves;
 };
