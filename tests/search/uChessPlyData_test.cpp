@@ -137,7 +137,9 @@ TEST(PlyData, InCheckCapturingEvasionsComeFirstThenTheOthers)
 
 TEST(PlyData, QuiescenceGivesCapturesAndPromotionsOnlyAndIgnoresTheHashMove)
 {
-  TPicker p(Promotions);
+  // Captures, promotions (one by capture) and quiet moves, with the side to move not in check.
+  TPicker p("r3k3/1P4P1/8/3p4/4N3/8/8/4K3 w q - 0 1");
+  ASSERT_EQ(p.board.InCheck(), 0u);
   TMoveList captures;
   p.board.GenerateCaptures(captures);
   ASSERT_GT(captures.Count, 0);
