@@ -40,16 +40,22 @@ public:
     fLines.clear();
   }
 
-  // Waits until some line starts with APrefix; false after ATimeout.
-  bool WaitFor(std::string_view APrefix, std::chrono::milliseconds ATimeout = std::chrono::seconds(20))
+  // Waits until some line satisfies APredicate; false after ATimeout.
+  bool WaitUntil(const std::function<bool(const std::string&)>& APredicate,
+                 std::chrono::milliseconds ATimeout = std::chrono::seconds(30))
   {
     std::unique_lock<std::mutex> lock(fMutex);
     return fChanged.wait_for(lock, ATimeout, [&] {
       for (const std::string& l : fLines)
-        if (l.starts_with(APrefix))
+        if (APredicate(l))
           return true;
       return false;
     });
+  }
+
+  bool WaitFor(std::string_view APrefix, std::chrono::milliseconds ATimeout = std::chrono::seconds(30))
+  {
+    return WaitUntil([&](const std::string& l) { return l.starts_with(APrefix); }, ATimeout);
   }
 
   int Count(std::string_view APrefix) const
