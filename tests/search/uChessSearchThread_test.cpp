@@ -21,6 +21,7 @@ struct TThreadedSearch : ::testing::Test
       stops.fetch_add(1);
       shared.RaiseGeneration();
     });
+    game.SetFEN(Kiwipete);
     helper->Start();
     master->Start();
   }
@@ -38,7 +39,8 @@ struct TThreadedSearch : ::testing::Test
     {
       t->ResetNodes();
       auto* job = new TSearchJob();
-      job->Board().SetFEN(Kiwipete);
+      // Copied, not set from text: reading a FEN rewrites the shared castling tables.
+      job->Board().Copy(game);
       AConfigure(*job);
       job->SetPonder(APonder);
       job->SetGeneration(generation);
@@ -70,6 +72,7 @@ struct TThreadedSearch : ::testing::Test
     return master->SearchState() == ssIdle && helper->SearchState() == ssIdle;
   }
 
+  TChessBoard game{false};
   THashTable table{4};
   TSearchShared shared;
   TLineLog log;
