@@ -27,6 +27,8 @@ std::atomic<bool> CastlingTextsChess960{false};
 
 // Files of the setup the castling masks of records 6.. were built for; 255 while they are not built.
 static TChessCastlingSetup MasksSetup{255, 255, 255};
+// Files of the setup CastleInfo and records 2..5 were built for; 255 while they are not built.
+static TChessCastlingSetup RecordsSetup{255, 255, 255};
 
 static void WriteSquareName(char* out, int square)
 {
@@ -443,6 +445,8 @@ void SetCastlingSetup(char QueensideRookLetter, char KingLetter, char KingsideRo
                   PieceKeys[rook][c.RookTo];
     SetText(r.uciString, chess960 ? c.Chess960Text : c.StandardText);
   }
+  RecordsSetup = TChessCastlingSetup{static_cast<std::uint8_t>(kFile), static_cast<std::uint8_t>(qFile),
+                                     static_cast<std::uint8_t>(rFile)};
   SetCastlingUCIStrings(chess960);
 }
 
@@ -451,8 +455,16 @@ void SetCastlingFiles(int QueensideRookFile, int KingFile, int KingsideRookFile)
   assert(QueensideRookFile >= 0 && QueensideRookFile <= 7);
   assert(KingFile >= 0 && KingFile <= 7);
   assert(KingsideRookFile >= 0 && KingsideRookFile <= 7);
-  SetCastlingSetup(static_cast<char>('A' + (QueensideRookFile & 7)), static_cast<char>('A' + (KingFile & 7)),
-                   static_cast<char>('A' + (KingsideRookFile & 7)));
+  const TChessCastlingSetup wanted{static_cast<std::uint8_t>(KingFile & 7),
+                                   static_cast<std::uint8_t>(QueensideRookFile & 7),
+                                   static_cast<std::uint8_t>(KingsideRookFile & 7)};
+  // The common case, a FEN of the setup already built, writes nothing shared: a search thread still
+  // unwinding may be reading these records. Only the text flag follows the setup, and it is atomic.
+  if (wanted != RecordsSetup)
+    SetCastlingSetup(static_cast<char>('A' + wanted.QueensideRookFile), static_cast<char>('A' + wanted.KingFile),
+                     static_cast<char>('A' + wanted.KingsideRookFile));
+  else if (CastlingTextsChess960.load(std::memory_order_relaxed) != wanted.Chess960())
+    SetCastlingUCIStrings(wanted.Chess960());
   SetCastlingMasks(QueensideRookFile, KingFile, KingsideRookFile);
 }
 
@@ -499,8 +511,6 @@ void InitMoveTables()
   BuildMoveLookups();
   SetCastlingMasks(0, 4, 7);
 }
-
-// ---- TMoveList ----
 
 void TMoveList::CopyToClipboard() const
 {

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "board/uChessBoard.h"
 #include "tests/board/BoardTestHelpers.h"
@@ -112,6 +116,97 @@ TEST(FEN, Chess960SetupsAndTheSharedCastlingTables)
   TChessBoard start(true);
   EXPECT_EQ(CastleInfo[0].KingFrom, Sq("e1"));
   EXPECT_EQ(CastleInfo[0].RookFrom, Sq("h1"));
+}
+
+// The process-wide castling tables as a FEN reader may rewrite them: castle records, records 2..5 and
+// every record's castling mask.
+struct TCastlingTables
+{
+  TCastleInfo Info[4];
+  TMoveRecord Castlings[4];
+  std::vector<std::uint8_t> Masks;
+
+  static TCastlingTables Take()
+  {
+    TCastlingTables t;
+    std::memcpy(t.Info, CastleInfo, sizeof(t.Info));
+    std::memcpy(t.Castlings, &MoveTable[2], sizeof(t.Castlings));
+    for (const TMoveRecord& r : MoveTable)
+      t.Masks.push_back(r.CastlingMask);
+    return t;
+  }
+  void Restore() const
+  {
+    std::memcpy(CastleInfo, Info, sizeof(Info));
+    std::memcpy(&MoveTable[2], Castlings, sizeof(Castlings));
+    for (int n = 0; n < MoveTableSize; ++n)
+      MoveTable[n].CastlingMask = Masks[n];
+  }
+  bool operator==(const TCastlingTables& o) const
+  {
+    return std::memcmp(Info, o.Info, sizeof(Info)) == 0 &&
+           std::memcmp(Castlings, o.Castlings, sizeof(Castlings)) == 0 && Masks == o.Masks;
+  }
+};
+
+// A search thread still unwinding may read these tables while "position" sets a FEN: when the setup is
+// the one they were built for, nothing of them may be written. Marks that a rebuild would overwrite (a
+// zeroed field in records 2..5, the fixed masks of the castle records and of move 6) show it.
+TEST(FEN, UnchangedCastlingSetupWritesNoSharedTable)
+{
+  struct Case
+  {
+    const char* first;
+    const char* second;
+  };
+  const Case cases[] = {
+      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "4k3/8/8/8/8/8/8/R3K2R b Q - 0 1"},
+      {Start, Kiwipete},
+      {"1rk3r1/8/8/8/8/8/8/1RK3R1 w GBgb - 0 1", "1rk3r1/pppppppp/8/8/8/8/PPPPPPPP/1RK3R1 b Gb - 0 1"},
+  };
+  for (const Case& c : cases)
+  {
+    TChessBoard b(false);
+    ASSERT_TRUE(b.SetFEN(c.first)) << c.first;
+    const TCastlingTables built = TCastlingTables::Take();
+    for (int i = 0; i < 4; ++i)
+    {
+      MoveTable[2 + i].mvvLVA = 0xBEEF;
+      CastleInfo[i].CastlingMask = 0xEE;
+    }
+    MoveTable[6].CastlingMask ^= 0x10;
+    const TCastlingTables marked = TCastlingTables::Take();
+
+    ASSERT_TRUE(b.SetFEN(c.second)) << c.second;
+    EXPECT_NE(b.Castling(), 0) << c.second;
+    EXPECT_TRUE(TCastlingTables::Take() == marked) << c.second;
+    built.Restore();
+    EXPECT_TRUE(TCastlingTables::Take() == built);
+  }
+  TChessBoard start(true);
+}
+
+// The same under ThreadSanitizer's eyes: a reader of the castling records and masks races with nothing
+// while another board keeps setting FENs of the setup they were built for.
+TEST(FEN, UnchangedCastlingSetupRacesWithNoReader)
+{
+  TChessBoard b(true);
+  std::atomic<bool> done{false};
+  std::thread reader([&done] {
+    std::uint64_t sum = 0;
+    do
+      for (int i = 0; i < 4; ++i)
+        sum += CastleInfo[i].KingPath + MoveTable[2 + i].HashDelta + MoveTable[100 + i].CastlingMask +
+               MoveText(static_cast<std::uint16_t>(2 + i)).size();
+    while (!done.load(std::memory_order_relaxed));
+    EXPECT_NE(sum, 0u);
+  });
+  int accepted = 0;
+  for (int i = 0; i < 2000; ++i)
+    accepted += b.SetFEN(i & 1 ? Kiwipete : Start);
+  EXPECT_EQ(accepted, 2000);
+  done = true;
+  reader.join();
 }
 
 // Text that cannot be played soundly is refused like a malformed placement: the board keeps (by its
