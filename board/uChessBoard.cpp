@@ -14,8 +14,6 @@ constexpr std::uint64_t Rank3 = 0x0000000000FF0000ULL;
 constexpr std::uint64_t Rank6 = 0x0000FF0000000000ULL;
 constexpr std::uint64_t Rank8 = 0xFF00000000000000ULL;
 
-constexpr const char* StartFEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
-
 constexpr std::uint64_t Bit(int ASquare)
 {
   return std::uint64_t{1} << ASquare;
@@ -140,7 +138,7 @@ TChessBoard::TChessBoard(bool ASetFEN)
   std::memset(seeAttackers, 0, sizeof(seeAttackers));
   std::memset(seeDepth, 0, sizeof(seeDepth));
   if (ASetFEN)
-    SetFEN(StartFEN);
+    SetFEN(StartPositionFEN);
 }
 
 void TChessBoard::Copy(const TChessBoard& ABoard)

@@ -11,6 +11,9 @@
 #include "board/uPieceSquareTable.h"
 #include "board/uPolyglotHash.h"
 
+// The start position, as "position startpos" and a board made with ASetFEN set it.
+inline constexpr std::string_view StartPositionFEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
+
 // One position with every term kept up to date incrementally. Plain fixed-size data: Copy is a few block
 // copies, make and unmake touch only the board, the move record and the caller's undo record.
 class TChessBoard
