@@ -238,7 +238,7 @@ private:
   void SetSEEAttackers(int ATarget, std::uint64_t AOccupied);
 };
 
-// ---- make and unmake: inline, they run at every node ----
+// Make and unmake are inline: they run at every node.
 
 template <int Us>
 inline std::uint64_t TChessBoard::DiscoveredCheck(int AKing, int AVacated, std::uint64_t AOccupied) const
@@ -617,7 +617,7 @@ inline void TChessBoard::UnMakeMove(const TUnmakeMove& AUnmakeMove)
     --fDrawStackCount;
 }
 
-// ---- legality test: inline, it runs for every hash move ----
+// The legality test is inline: it runs for every hash move.
 
 template <int Us>
 inline bool TChessBoard::IsCastlingLegal(int ACastle) const

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "board/uBitTwiddling.h"
 #include "board/uChessConstants.h"
 #include "board/uPieceSquareTable.h"
 #include "board/uPolyglotHash.h"
@@ -50,11 +51,6 @@ static void SetText(char (&text)[6], std::string_view s)
 {
   std::memset(text, 0, sizeof(text));
   std::memcpy(text, s.data(), s.size() < sizeof(text) ? s.size() : sizeof(text) - 1);
-}
-
-static constexpr std::uint64_t Bit(int s)
-{
-  return std::uint64_t{1} << s;
 }
 
 static TChessMoveType PieceMoveType(std::uint8_t Piece, std::uint8_t Captured)
