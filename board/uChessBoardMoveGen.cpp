@@ -10,9 +10,7 @@ struct Side
   static constexpr std::uint8_t Base = Us == White ? 0 : 8;
   static constexpr std::uint8_t EnemyBase = Us == White ? 8 : 0;
   static constexpr std::uint8_t PawnCode = Base + Pawn;
-  static constexpr std::uint8_t RookCode = Base + Rook;
   static constexpr std::uint64_t PromotionRank = Us == White ? Rank8 : Rank1;
-  static constexpr std::uint64_t BackRank = Us == White ? Rank1 : Rank8;
   static constexpr std::uint64_t StartRank = Us == White ? Rank1 << 8 : Rank8 >> 8;
   // Single pushes that land here may push on: ranks 3 (white) and 6 (black).
   static constexpr std::uint64_t DoubleStepRank = Us == White ? Rank3 : Rank6;
@@ -187,26 +185,9 @@ template <int Us>
 void TChessBoard::AddCastlings(TMoveWriter& AMoveList, std::uint64_t AAttacked) const
 {
   using S = Side<Us>;
-  constexpr std::uint8_t E = S::EnemyBase;
-  const int king = KingSq<Us>();
-  const std::uint64_t occ = fAllWhitePieces | fAllBlackPieces;
-  const std::uint64_t enemyRooks = fPieceBitboard[E + Rook] | fPieceBitboard[E + Queen];
   for (int side = 0; side < 2; ++side)
-  {
-    if (!(fCastling & (side == 0 ? S::KingsideRight : S::QueensideRight)))
-      continue;
-    const TCastleInfo& c = CastleInfo[S::KingsideCastle + side];
-    // A right that a FEN granted without its king and rook in place is never played.
-    if (c.KingFrom != king || fSquare[c.RookFrom] != S::RookCode)
-      continue;
-    if ((c.EmptySquares & occ) || (c.KingPath & AAttacked))
-      continue;
-    // The castling rook may be all that shields the king's path from a rook or queen on the back rank.
-    if ((enemyRooks & S::BackRank) && (AAttacked & Bit(c.RookFrom)) &&
-        (RookAttacks(king, occ & ~Bit(c.RookFrom)) & enemyRooks))
-      continue;
-    AMoveList.Add(static_cast<std::uint16_t>(S::KingsideMove + side));
-  }
+    if (CastlingAllowed<Us>(S::KingsideCastle + side, [AAttacked] { return AAttacked; }))
+      AMoveList.Add(static_cast<std::uint16_t>(S::KingsideMove + side));
 }
 
 namespace {
