@@ -31,14 +31,12 @@ public:
   // Reads and serves commands until "quit" or the end of standard input.
   void Execute();
 
-  // One input chunk as the read loop sees it; exposed so tests can drive the framing in-process.
-  void ProcessInput(std::string_view bytes);
-  bool Terminated() const { return fTerminate; }
-
   // Writes one protocol line; the process ends with code 1 when the controller is gone.
   static void SendCommand(std::string_view command);
 
 private:
+  // One input chunk as the read loop sees it: lines are cut at line feeds and served in order.
+  void ProcessInput(std::string_view bytes);
   void ProcessCommand(std::string_view line);
   void DoQuit();
   void DoIsReady();
