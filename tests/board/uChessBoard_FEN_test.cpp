@@ -27,12 +27,12 @@ TEST(FEN, RoundTrips)
   for (const char* text : texts)
   {
     TChessBoard b(false);
-    b.SetFEN(text);
+    ASSERT_TRUE(b.SetFEN(text)) << text;
     EXPECT_EQ(b.GetFEN(), text);
     EXPECT_EQ(b.Hash(), b.CalculateHash()) << text;
     EXPECT_TRUE(b.Integrity()) << text;
     TChessBoard again(false);
-    again.SetFEN(b.GetFEN());
+    ASSERT_TRUE(again.SetFEN(b.GetFEN())) << b.GetFEN();
     EXPECT_TRUE(TChessBoardTestAccess::SameState(b, again)) << text;
   }
 }
@@ -54,7 +54,7 @@ TEST(FEN, PublishedKeysAndEnPassantField)
   for (const Case& c : cases)
   {
     TChessBoard b(false);
-    b.SetFEN(c.fen);
+    ASSERT_TRUE(b.SetFEN(c.fen)) << c.fen;
     EXPECT_EQ(b.Hash(), c.key) << c.fen;
     EXPECT_EQ(b.EP_Square(), c.ep) << c.fen;
   }
@@ -87,7 +87,7 @@ TEST(FEN, FieldsAndFallbacks)
   for (const Case& c : cases)
   {
     TChessBoard b(false);
-    b.SetFEN(c.fen);
+    ASSERT_TRUE(b.SetFEN(c.fen)) << c.fen;
     EXPECT_EQ(b.GetFEN(), c.expected) << c.fen;
     EXPECT_EQ(b.Hash(), b.CalculateHash()) << c.fen;
   }
@@ -96,7 +96,7 @@ TEST(FEN, FieldsAndFallbacks)
 TEST(FEN, Chess960SetupsAndTheSharedCastlingTables)
 {
   TChessBoard b(false);
-  b.SetFEN("rkr5/8/8/8/8/8/8/RKR5 w KQkq - 0 1");
+  ASSERT_TRUE(b.SetFEN("rkr5/8/8/8/8/8/8/RKR5 w KQkq - 0 1")) << "rkr5/8/8/8/8/8/8/RKR5 w KQkq - 0 1";
   EXPECT_TRUE(b.CastlingSetup() == (TChessCastlingSetup{1, 0, 2}));
   EXPECT_TRUE(b.CastlingSetup().Chess960());
   EXPECT_EQ(b.GetFEN(), "rkr5/8/8/8/8/8/8/RKR5 w CAca - 0");
@@ -105,7 +105,7 @@ TEST(FEN, Chess960SetupsAndTheSharedCastlingTables)
   EXPECT_EQ(CastleInfo[3].RookFrom, Sq("a8"));
 
   // No rights: the board keeps its Chess960 setup and the tables stay as they were.
-  b.SetFEN("1k6/8/8/8/8/8/8/1K6 w - - 0 1");
+  ASSERT_TRUE(b.SetFEN("1k6/8/8/8/8/8/8/1K6 w - - 0 1")) << "1k6/8/8/8/8/8/8/1K6 w - - 0 1";
   EXPECT_TRUE(b.CastlingSetup() == (TChessCastlingSetup{1, 0, 2}));
   EXPECT_EQ(CastleInfo[0].KingFrom, Sq("b1"));
 
@@ -227,10 +227,10 @@ TEST(FEN, RefusedTextsKeepThePreviousPosition)
   for (const char* fen : refused)
   {
     TChessBoard b(false);
-    b.SetFEN(previous);
+    ASSERT_TRUE(b.SetFEN(previous)) << previous;
     ASSERT_EQ(b.GetFEN(), previous);
     const std::uint64_t key = b.Hash();
-    b.SetFEN(fen);
+    EXPECT_FALSE(b.SetFEN(fen)) << fen;
     EXPECT_EQ(b.GetFEN(), previous) << fen;
     EXPECT_EQ(b.Hash(), key) << fen;
     EXPECT_TRUE(b.Integrity()) << fen;
@@ -238,7 +238,7 @@ TEST(FEN, RefusedTextsKeepThePreviousPosition)
   // Empty text changes nothing at all, the position record included.
   TChessBoard b(true);
   ASSERT_TRUE(PlayMoves(b, "e2e4 e7e5"));
-  b.SetFEN("   ");
+  EXPECT_FALSE(b.SetFEN("   "));
   EXPECT_EQ(b.DrawStackCount(), 2);
 }
 
@@ -261,7 +261,7 @@ TEST(FEN, CastlingRightsWithoutTheirPieces)
   for (const Case& c : cases)
   {
     TChessBoard b(false);
-    b.SetFEN(c.fen);
+    ASSERT_TRUE(b.SetFEN(c.fen)) << c.fen;
     const TChessCastlingSetup s = b.CastlingSetup();
     EXPECT_TRUE(s == c.setup) << c.fen << " got " << int(s.KingFile) << int(s.QueensideRookFile)
                               << int(s.KingsideRookFile);
@@ -290,7 +290,7 @@ TEST(FEN, EnPassantSquareNeedsThePawnThatAdvanced)
   for (const Case& c : cases)
   {
     TChessBoard b(false);
-    b.SetFEN(c.fen);
+    ASSERT_TRUE(b.SetFEN(c.fen)) << c.fen;
     EXPECT_EQ(b.EP_Square(), c.ep) << c.fen;
     EXPECT_EQ(b.Hash(), b.CalculateHash()) << c.fen;
   }
