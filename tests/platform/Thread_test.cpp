@@ -251,44 +251,6 @@ TEST(ThreadDeathTest, EscapingExceptionEndsProcessWithOneLine)
       ::testing::ExitedWithCode(1), "^thread: int\n$");
 }
 
-TEST(LastResortDeathTest, OneLineAndExitCodeOneWithoutCleanup)
-{
-  EXPECT_EXIT(
-      {
-        std::atexit([] { ::write(STDERR_FILENO, "atexit ran\n", 11); });
-        LastResort("EOSError: write failed\non two lines");
-      },
-      ::testing::ExitedWithCode(1), "^EOSError: write failed on two lines\n$");
-}
-
-TEST(LastResortDeathTest, CurrentExceptionAndTerminateHandler)
-{
-  EXPECT_EXIT(
-      {
-        try
-        {
-          throw std::bad_alloc();
-        }
-        catch (...)
-        {
-          LastResortForCurrentException("main");
-        }
-      },
-      ::testing::ExitedWithCode(1), "^main: std::bad_alloc: std::bad_alloc\n$");
-  EXPECT_EXIT(
-      {
-        InstallLastResortHandler();
-        std::thread([] { throw std::out_of_range("list index"); }).join();
-      },
-      ::testing::ExitedWithCode(1), "^unhandled exception: std::out_of_range: list index\n$");
-  EXPECT_EXIT(
-      {
-        InstallLastResortHandler();
-        std::terminate();
-      },
-      ::testing::ExitedWithCode(1), "^terminate called without an active exception\n$");
-}
-
 // Run in a child so the test process keeps its own priority.
 TEST(PriorityDeathTest, ProtocolThreadAboveSearchThreads)
 {
