@@ -12,11 +12,9 @@
 #include <stdexcept>
 #include <sys/resource.h>
 #include <sys/syscall.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
-#include "platform/LastResort.h"
 #include "platform/Priority.h"
 #include "platform/Sleep.h"
 #include "platform/Thread.h"
