@@ -61,6 +61,8 @@ public:
   // Searches one job on the calling thread exactly as the thread body does (the tests' way to run a
   // single-threaded search without starting the thread).
   void RunJob(const TSearchJob& AJob);
+  // The generation counter and wake signal this thread follows (its own when made without a pool).
+  TSearchShared& Shared() { return *fShared; }
   // The root list of the last search, best first.
   const std::vector<TChessPV>& Moves() const { return fMoves; }
 

@@ -69,13 +69,16 @@ std::int32_t TChessSearch::AlphaBeta(std::uint8_t APly, int ADepth, std::int32_t
     if (!m)
       break;
     fBoard.MakeMove(m, pd.UnmakeMove);
-    fHashTable->Prefetch(fBoard.Hash());
+    // A quiescence child never probes, so its bucket is not fetched.
+    if (ADepth > 1)
+      fHashTable->Prefetch(fBoard.Hash());
     pd.MovePlayed = m;
     ++count;
-    std::int32_t score = -AlphaBeta(APly + 1, ADepth - 1, -b, -a);
+    // A child without depth left is a quiescence node; calling it directly saves a frame per leaf.
+    std::int32_t score = ADepth > 1 ? -AlphaBeta(APly + 1, ADepth - 1, -b, -a) : -Quiesce(APly + 1, -b, -a);
     // A null-window probe that beats alpha in a wider node is searched again with the node's window.
     if (!nullWindow && score > a && a + 1 == b && !fAbortSearch)
-      score = -AlphaBeta(APly + 1, ADepth - 1, -ABeta, -a);
+      score = ADepth > 1 ? -AlphaBeta(APly + 1, ADepth - 1, -ABeta, -a) : -Quiesce(APly + 1, -ABeta, -a);
     fBoard.UnMakeMove(pd.UnmakeMove);
 
     if (score >= ABeta)

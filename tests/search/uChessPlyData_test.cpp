@@ -70,7 +70,9 @@ TEST(PlyData, FullWidthOrderHashMoveThenCapturesByValueThenQuietsByHistory)
     EXPECT_EQ(Sorted(moves), Sorted(legal)) << "every legal move once";
     std::size_t i = 0;
     if (hash)
+    {
       EXPECT_EQ(moves[i++], hash);
+    }
     for (std::uint16_t prev = 0xFFFF; i < moves.size() && Captures(moves[i]); ++i)
     {
       EXPECT_LE(MoveTable[moves[i]].mvvLVA, prev);

@@ -246,7 +246,9 @@ TEST_F(TSearchTest, CurrentMoveAndRefutationLinesWaitForTheirDelay)
     b.SetFEN(Start);
     ASSERT_TRUE(PlayMoves(b, words[2])) << r;
     if (words.size() == 4)
+    {
       EXPECT_NE(FindMove(b, words[3]), 0) << "the reply must be legal: " << r;
+    }
   }
 }
 
