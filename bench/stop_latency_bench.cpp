@@ -9,6 +9,8 @@
 
 #include <unistd.h>
 
+// The engine path always comes from the command line.
+#define QUILL_ENGINE_PATH ""
 #include "tests/session/EngineProcess.h"
 
 int main(int argc, char** argv)
