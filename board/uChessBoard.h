@@ -11,6 +11,9 @@
 #include "board/uPieceSquareTable.h"
 #include "board/uPolyglotHash.h"
 
+// The start position, as "position startpos" and a board made with ASetFEN set it.
+inline constexpr std::string_view StartPositionFEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
+
 // One position with every term kept up to date incrementally. Plain fixed-size data: Copy is a few block
 // copies, make and unmake touch only the board, the move record and the caller's undo record.
 class TChessBoard
@@ -231,11 +234,13 @@ private:
   bool IsMoveLegalOf(const TMoveRecord& R) const;
   template <int Us>
   bool IsCastlingLegal(int ACastle) const;
+  template <int Us, typename TAttacked>
+  bool CastlingAllowed(int ACastle, TAttacked&& AAttacked) const;
   template <int Us>
   void SetSEEAttackers(int ATarget, std::uint64_t AOccupied);
 };
 
-// ---- make and unmake: inline, they run at every node ----
+// Make and unmake are inline: they run at every node.
 
 template <int Us>
 inline std::uint64_t TChessBoard::DiscoveredCheck(int AKing, int AVacated, std::uint64_t AOccupied) const
@@ -614,30 +619,42 @@ inline void TChessBoard::UnMakeMove(const TUnmakeMove& AUnmakeMove)
     --fDrawStackCount;
 }
 
-// ---- legality test: inline, it runs for every hash move ----
+// The legality test is inline: it runs for every hash move.
 
-template <int Us>
-inline bool TChessBoard::IsCastlingLegal(int ACastle) const
+// The one rule of castling, for the generators and the legality test alike. AAttacked() gives the
+// opponent's attacks (at least on the king's path and the rook's square) and is called only once the
+// cheap tests pass.
+template <int Us, typename TAttacked>
+inline bool TChessBoard::CastlingAllowed(int ACastle, TAttacked&& AAttacked) const
 {
   constexpr std::uint8_t Base = Us == White ? 0 : 8;
   constexpr std::uint8_t EnemyBase = Base ^ 8;
-  constexpr std::uint64_t BackRank = Us == White ? 0x00000000000000FFULL : 0xFF00000000000000ULL;
+  constexpr std::uint64_t BackRank = Us == White ? Rank1 : Rank8;
   const TCastleInfo& c = CastleInfo[ACastle];
   const int king = KingSq<Us>();
   // Rights bits 1, 2, 4, 8 belong to castle records 0..3. A right that a FEN granted without its king
-  // and rook in place is refused, as the generators refuse it.
+  // and rook in place is never played.
   if (!(fCastling & (1 << ACastle)) || c.KingFrom != king || fSquare[c.RookFrom] != Base + Rook)
     return false;
   const std::uint64_t occ = fAllWhitePieces | fAllBlackPieces;
   if (c.EmptySquares & occ)
     return false;
-  const std::uint64_t attacked = Us == White ? BlackAttacks(occ) : WhiteAttacks(occ);
+  const std::uint64_t attacked = AAttacked();
   if (c.KingPath & attacked)
     return false;
   // The castling rook may be all that shields the king's path from a rook or queen on the back rank.
-  const std::uint64_t rookFrom = std::uint64_t{1} << c.RookFrom;
+  const std::uint64_t rookFrom = Bit(c.RookFrom);
   const std::uint64_t enemyRooks = fPieceBitboard[EnemyBase + Rook] | fPieceBitboard[EnemyBase + Queen];
   return !((enemyRooks & BackRank) && (attacked & rookFrom) && (RookAttacks(king, occ & ~rookFrom) & enemyRooks));
+}
+
+template <int Us>
+inline bool TChessBoard::IsCastlingLegal(int ACastle) const
+{
+  return CastlingAllowed<Us>(ACastle, [this] {
+    const std::uint64_t occ = fAllWhitePieces | fAllBlackPieces;
+    return Us == White ? BlackAttacks(occ) : WhiteAttacks(occ);
+  });
 }
 
 // Us is the side to move and the colour of R's kind.

@@ -22,14 +22,6 @@ std::uint64_t OrthogonalBeyond[64][64];
 std::uint64_t PawnAttacksWhite[64];
 std::uint64_t PawnAttacksBlack[64];
 
-static constexpr std::uint64_t FileA = 0x0101010101010101ull;
-static constexpr std::uint64_t FileH = 0x8080808080808080ull;
-
-static constexpr std::uint64_t Bit(int s)
-{
-  return std::uint64_t{1} << s;
-}
-
 static constexpr bool OnBoard(int rank, int file)
 {
   return rank >= 0 && rank < 8 && file >= 0 && file < 8;

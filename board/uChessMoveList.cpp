@@ -4,6 +4,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "board/uBitTwiddling.h"
 #include "board/uChessConstants.h"
 #include "board/uPieceSquareTable.h"
 #include "board/uPolyglotHash.h"
@@ -27,6 +28,8 @@ std::atomic<bool> CastlingTextsChess960{false};
 
 // Files of the setup the castling masks of records 6.. were built for; 255 while they are not built.
 static TChessCastlingSetup MasksSetup{255, 255, 255};
+// Files of the setup CastleInfo and records 2..5 were built for; 255 while they are not built.
+static TChessCastlingSetup RecordsSetup{255, 255, 255};
 
 static void WriteSquareName(char* out, int square)
 {
@@ -48,11 +51,6 @@ static void SetText(char (&text)[6], std::string_view s)
 {
   std::memset(text, 0, sizeof(text));
   std::memcpy(text, s.data(), s.size() < sizeof(text) ? s.size() : sizeof(text) - 1);
-}
-
-static constexpr std::uint64_t Bit(int s)
-{
-  return std::uint64_t{1} << s;
 }
 
 static TChessMoveType PieceMoveType(std::uint8_t Piece, std::uint8_t Captured)
@@ -443,6 +441,8 @@ void SetCastlingSetup(char QueensideRookLetter, char KingLetter, char KingsideRo
                   PieceKeys[rook][c.RookTo];
     SetText(r.uciString, chess960 ? c.Chess960Text : c.StandardText);
   }
+  RecordsSetup = TChessCastlingSetup{static_cast<std::uint8_t>(kFile), static_cast<std::uint8_t>(qFile),
+                                     static_cast<std::uint8_t>(rFile)};
   SetCastlingUCIStrings(chess960);
 }
 
@@ -451,8 +451,16 @@ void SetCastlingFiles(int QueensideRookFile, int KingFile, int KingsideRookFile)
   assert(QueensideRookFile >= 0 && QueensideRookFile <= 7);
   assert(KingFile >= 0 && KingFile <= 7);
   assert(KingsideRookFile >= 0 && KingsideRookFile <= 7);
-  SetCastlingSetup(static_cast<char>('A' + (QueensideRookFile & 7)), static_cast<char>('A' + (KingFile & 7)),
-                   static_cast<char>('A' + (KingsideRookFile & 7)));
+  const TChessCastlingSetup wanted{static_cast<std::uint8_t>(KingFile & 7),
+                                   static_cast<std::uint8_t>(QueensideRookFile & 7),
+                                   static_cast<std::uint8_t>(KingsideRookFile & 7)};
+  // The common case, a FEN of the setup already built, writes nothing shared: a search thread still
+  // unwinding may be reading these records. Only the text flag follows the setup, and it is atomic.
+  if (wanted != RecordsSetup)
+    SetCastlingSetup(static_cast<char>('A' + wanted.QueensideRookFile), static_cast<char>('A' + wanted.KingFile),
+                     static_cast<char>('A' + wanted.KingsideRookFile));
+  else if (CastlingTextsChess960.load(std::memory_order_relaxed) != wanted.Chess960())
+    SetCastlingUCIStrings(wanted.Chess960());
   SetCastlingMasks(QueensideRookFile, KingFile, KingsideRookFile);
 }
 
@@ -499,8 +507,6 @@ void InitMoveTables()
   BuildMoveLookups();
   SetCastlingMasks(0, 4, 7);
 }
-
-// ---- TMoveList ----
 
 void TMoveList::CopyToClipboard() const
 {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <cassert>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -110,8 +111,6 @@ void ClearMoveLookups();
 void BuildMoveRecords();
 void BuildMoveLookups();
 
-// ---- Castling setup ----
-
 // Files of the king and of the two castling rooks, one setup per board, valid for both colours.
 struct TChessCastlingSetup
 {
@@ -152,7 +151,8 @@ extern TCastleInfo CastleInfo[4];
 void SetCastlingSetup(char QueensideRookLetter, char KingLetter, char KingsideRookLetter);
 
 // SetCastlingSetup for files 0..7, then SetCastlingMasks for the same files, so the masks always match
-// the castle records whichever board set them last.
+// the castle records whichever board set them last. Records and masks already built for that setup are
+// not rewritten; only the text form is chosen for it.
 void SetCastlingFiles(int QueensideRookFile, int KingFile, int KingsideRookFile);
 
 // Sets CastlingMask of every record from 6 on for the setup. Does nothing when the masks are already
@@ -172,8 +172,12 @@ extern std::atomic<bool> CastlingTextsChess960;
 
 // The text of a move: every reader that prints or compares move texts uses one of these, never
 // MoveTable[n].uciString for numbers 2..5. The two-argument form takes the Chess960 flag explicitly.
+// A number past the table is a caller's fault; it reads as no move.
 inline std::string_view MoveText(std::uint16_t move, bool chess960)
 {
+  assert(move < MoveTableSize);
+  if (move >= MoveTableSize)
+    return "0000";
   if (move >= WhiteCastleKingsideMove && move <= BlackCastleQueensideMove)
   {
     const TCastleInfo& c = CastleInfo[move - WhiteCastleKingsideMove];
@@ -190,7 +194,6 @@ inline std::string_view MoveText(std::uint16_t move)
 // The move table's start-up: BuildMoveRecords, BuildMoveLookups, then the masks of the standard setup.
 void InitMoveTables();
 
-// ---- TMoveList ----
 // One position's moves with their ordering values; lives inside its owner and never allocates.
 struct TMoveList
 {
@@ -219,17 +222,22 @@ struct TMoveList
 
   void Clear() { Count = 0; }
 
-  // Order is not kept: the last entry fills the hole.
+  // Order is not kept: the last entry fills the hole. An index outside the list changes nothing.
   void Delete(int AIndex)
   {
+    if (AIndex < 0 || AIndex >= Count)
+      return;
     --Count;
     Move[AIndex] = Move[Count];
     Value[AIndex] = Value[Count];
   }
 
-  // Among equal values the highest index wins, as the downward scan meets it first.
+  // Among equal values the highest index wins, as the downward scan meets it first. An empty list
+  // gives NoMove.
   std::uint16_t GetBestMove()
   {
+    if (Count == 0)
+      return NoMove;
     std::int32_t best = -2147483647;
     int chosen = 0;
     for (int i = Count - 1; i >= 0; --i)

@@ -7,11 +7,15 @@ namespace platform {
 
 TThread::~TThread()
 {
-  Terminate();
-  WaitFor();
-  // A thread that destroys its own object cannot join itself; let it run out instead.
-  if (fThread.joinable())
+  if (!fThread.joinable())
+    return;
+  // A thread that destroys its own object cannot join itself; it touches nothing of it afterwards.
+  if (fThread.get_id() == std::this_thread::get_id())
+  {
     fThread.detach();
+    return;
+  }
+  LastResort("thread object destroyed before its thread was waited for");
 }
 
 void TThread::Start()

@@ -9,9 +9,14 @@ namespace platform {
 // WaitFor(). Execute() polls Terminated() between jobs. An exception that escapes Execute() ends the
 // process through the last-resort handler (one line on stderr, exit code 1).
 //
-// A class whose Execute() touches its own members must call Terminate() and WaitFor() in its own
-// destructor: by the time ~TThread runs, those members are gone. ~TThread joins as well, so a thread
-// that nobody waited for never reaches std::terminate.
+// Join order: the thread is joined before any part of its object is destroyed. Members of a derived
+// class are gone by the time ~TThread runs, so the derived class stops and joins first thing in its
+// own destructor (or its owner does so before deleting it), waking the thread if it sleeps:
+//
+//   ~TSearchThread() override { Terminate(); fQueue.Wake(); WaitFor(); }
+//
+// ~TThread only checks that this was done: a thread still joinable there could be running Execute()
+// on a destroyed object, so it ends the process through the last-resort handler instead.
 class TThread
 {
 public:

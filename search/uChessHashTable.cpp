@@ -1,6 +1,97 @@
 #include "search/uChessHashTable.h"
 
+#include <bit>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "platform/Memory.h"
+
+namespace {
+
+// Slots start on a cache line, so a bucket of two slots spans at most two lines.
+constexpr std::align_val_t SlotAlignment{64};
+
+} // namespace
+
+void THashTable::TSlotDeleter::operator()(TSlot* ASlots) const
+{
+  ::operator delete[](ASlots, SlotAlignment);
+}
+
 THashTable::THashTable(std::uint64_t AMegabytes)
 {
-  (void)AMegabytes;
+  // Without a table of one bucket nothing could be probed safely.
+  if (!SetSize(AMegabytes) && !SetSize(0))
+    throw std::bad_alloc();
+}
+
+std::uint64_t THashTable::Size() const
+{
+  return fSize * sizeof(TSlot) >> 20;
+}
+
+bool THashTable::SetSize(std::uint64_t AMegabytes)
+{
+  constexpr std::uint64_t maxMegabytes = std::numeric_limits<std::uint64_t>::max() >> 20;
+  const std::uint64_t n = AMegabytes > maxMegabytes ? std::numeric_limits<std::uint64_t>::max() / sizeof(TSlot)
+                                                    : (AMegabytes << 20) / sizeof(TSlot);
+  const std::uint64_t slots = std::max<std::uint64_t>(std::bit_floor(n), fBuckets);
+  const std::uint64_t bytes = slots * sizeof(TSlot);
+  // More than the machine has would only page, or be killed when first touched.
+  const std::uint64_t physical = platform::TotalPhysicalMemory();
+  if (physical != 0 && bytes > physical)
+    return false;
+  void* memory = ::operator new[](bytes, SlotAlignment, std::nothrow);
+  if (memory == nullptr)
+    return false;
+  fTable.reset(static_cast<TSlot*>(memory));
+  fSize = slots;
+  fMask = fSize - fBuckets;
+  Clear();
+  return true;
+}
+
+void THashTable::SetBuckets(std::uint8_t ABuckets)
+{
+  if (ABuckets == fBuckets || !std::has_single_bit(ABuckets) || ABuckets > fSize)
+    return;
+  fBuckets = ABuckets;
+  fMask = fSize - fBuckets;
+}
+
+int THashTable::Utilization() const
+{
+  if (fSize == 0)
+    return 0;
+  const std::int64_t used = fUsed.load(std::memory_order_relaxed);
+  return static_cast<int>(std::min<std::int64_t>(used * 1000 / static_cast<std::int64_t>(fSize), 1000));
+}
+
+void THashTable::Clear()
+{
+  std::memset(static_cast<void*>(fTable.get()), 0, fSize * sizeof(TSlot));
+  fUsed.store(0, std::memory_order_relaxed);
+}
+
+void THashTable::NewSearch()
+{
+  if (++fAge == 0)
+  {
+    Clear();
+    fAge = 1;
+  }
+  fUsed.exchange(0);
+}
+
+bool THashTable::VerifyEntry(std::uint64_t APositionKey) const
+{
+  TSlot* s = Bucket(APositionKey);
+  const std::uint64_t k1 = Load(s->Word[2]);
+  const std::uint64_t w1 = Load(s->Word[1]);
+  FullFence();
+  const std::uint64_t k2 = Load(s->Word[2]);
+  const std::uint8_t age = static_cast<std::uint8_t>(w1);
+  const std::uint8_t generation = static_cast<std::uint8_t>(w1 >> 8);
+  return k1 == k2 && k1 == APositionKey && generation == age && generation > 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -64,7 +65,52 @@ public:
   TOnGetFEN OnGetFEN;
 
 private:
-  std::unique_ptr<TEntry[]> fTable;
+  // A slot in storage: word 0 holds Value (bits 0-31), Move (32-47), Depth (48-55) and Flags (56-63),
+  // word 1 Age (0-7) and Generation (8-15), word 2 the key. Value, move, depth and bound therefore
+  // travel together in one atomic word and can never be torn apart.
+  struct TSlot
+  {
+    std::uint64_t Word[3];
+  };
+  static_assert(sizeof(TSlot) == sizeof(TEntry));
+
+  struct TSlotDeleter
+  {
+    void operator()(TSlot* ASlots) const;
+  };
+
+  static constexpr std::int32_t MateBound = 2147483392;
+  static constexpr std::int32_t Mate = 2147483647;
+
+// ThreadSanitizer does not model fences; every word that the fences order here is atomic, so its race
+// checking loses nothing.
+#ifdef __SANITIZE_THREAD__
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wtsan"
+#endif
+  static void FullFence()
+  {
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+  }
+#ifdef __SANITIZE_THREAD__
+#pragma GCC diagnostic pop
+#endif
+  static std::uint64_t Load(std::uint64_t& AWord)
+  {
+    return std::atomic_ref(AWord).load(std::memory_order_relaxed);
+  }
+  static void Put(std::uint64_t& AWord, std::uint64_t AValue)
+  {
+    std::atomic_ref(AWord).store(AValue, std::memory_order_relaxed);
+  }
+  TSlot* Bucket(std::uint64_t AKey) const
+  {
+    return fTable.get() + (AKey & fMask);
+  }
+
+  // Written only between searches (with no search thread running); read with plain loads by the
+  // search threads, which see them through the job hand-over.
+  std::unique_ptr<TSlot[], TSlotDeleter> fTable;
   std::uint64_t fMask = 0;
   std::uint64_t fSize = 0;
   std::uint8_t fAge = 1;
@@ -72,3 +118,96 @@ private:
   std::atomic<std::int64_t> fUsed{0};
   std::uint8_t fBuckets = 2;
 };
+
+inline bool THashTable::Probe(std::uint64_t APositionKey, std::uint8_t APly, std::int32_t& AScore,
+                              std::uint16_t& ABestMove, std::uint8_t& ADepth, std::uint8_t& AFlags) const
+{
+  TSlot* s = Bucket(APositionKey);
+  for (unsigned i = 0; i < fBuckets; ++i, ++s)
+  {
+    const std::uint64_t k1 = Load(s->Word[2]);
+    if (k1 != APositionKey)
+      continue;
+    const std::uint64_t w0 = Load(s->Word[0]);
+    // Orders the copy before the second key read, so a writer that changed the key meanwhile is seen.
+    FullFence();
+    if (Load(s->Word[2]) != k1)
+      continue;
+    std::int32_t score = static_cast<std::int32_t>(static_cast<std::uint32_t>(w0));
+    if (score >= MateBound)
+      score -= APly;
+    else if (score <= -MateBound)
+      score += APly;
+    AScore = score;
+    ABestMove = static_cast<std::uint16_t>(w0 >> 32);
+    ADepth = static_cast<std::uint8_t>(w0 >> 48);
+    AFlags = static_cast<std::uint8_t>(w0 >> 56);
+    return true;
+  }
+  return false;
+}
+
+inline void THashTable::Store(std::uint64_t APositionKey, std::uint8_t APly, std::int32_t AScore,
+                              std::uint16_t ABestMove, std::uint8_t ADepth, std::uint8_t AFlags)
+{
+  if (AScore == 0)
+    return;
+  TSlot* s = Bucket(APositionKey);
+  TSlot* chosen = s;
+  std::uint8_t chosenAge = 0;
+  std::int32_t best = -Mate;
+  for (unsigned i = 0; i < fBuckets; ++i, ++s)
+  {
+    const std::uint64_t key = Load(s->Word[2]);
+    const std::uint8_t age = static_cast<std::uint8_t>(Load(s->Word[1]));
+    if (key == APositionKey)
+    {
+      chosen = s;
+      chosenAge = age;
+      break;
+    }
+    std::int32_t score = 32768;
+    if (key != 0)
+    {
+      const std::uint64_t w0 = Load(s->Word[0]);
+      const std::uint8_t flags = static_cast<std::uint8_t>(w0 >> 56);
+      const std::int32_t depth = static_cast<std::uint8_t>(w0 >> 48);
+      const std::int32_t base = flags == hfExact ? -128 : flags == hfLowerBound ? -32 : 0;
+      score = base + (fAge - age) * 1024 - depth * 64;
+    }
+    // Strictly higher only: the earliest slot wins a tie.
+    if (score > best)
+    {
+      best = score;
+      chosen = s;
+      chosenAge = age;
+    }
+  }
+
+  // A mate is held as its distance from this position; 64-bit so that a bound of -Mate deep in the
+  // tree saturates instead of wrapping round to a winning score.
+  std::int64_t value = AScore;
+  if (AScore >= MateBound)
+    value = std::min<std::int64_t>(value + APly, Mate);
+  else if (AScore <= -MateBound)
+    value = std::max<std::int64_t>(value - APly, -Mate);
+
+  if (chosenAge != fAge)
+    fUsed.fetch_add(1, std::memory_order_relaxed);
+  Put(chosen->Word[0], static_cast<std::uint32_t>(static_cast<std::int32_t>(value)) |
+                           static_cast<std::uint64_t>(ABestMove) << 32 | static_cast<std::uint64_t>(ADepth) << 48 |
+                           static_cast<std::uint64_t>(AFlags) << 56);
+  Put(chosen->Word[1], static_cast<std::uint64_t>(fAge) | static_cast<std::uint64_t>(fAge) << 8);
+  // The fields are visible before the key that makes them findable.
+  FullFence();
+  std::atomic_ref(chosen->Word[2]).exchange(APositionKey, std::memory_order_seq_cst);
+}
+
+inline void THashTable::Prefetch(std::uint64_t AHashValue) const
+{
+  const TSlot* s = Bucket(AHashValue);
+  for (unsigned i = 0; i < fBuckets; ++i)
+    __builtin_prefetch(s + i, 0, 3);
+  // A bucket need not start on a cache line: its last word may lie on a line that no slot starts on.
+  __builtin_prefetch(&s[fBuckets - 1].Word[2], 0, 3);
+}

@@ -96,4 +96,9 @@ private:
   std::uint32_t fMoveOverhead = 10;
   std::int64_t fLastUpdate = 0;
   std::function<std::int64_t()> fClock;
+  // The stopwatch reads 0 until StartSearch: the helpers' copies are never started.
+  bool fStarted = false;
+
+  // A fixed time per move, less the overhead, so the answer arrives within the move time.
+  std::int64_t ExactTimeLimit() const;
 };

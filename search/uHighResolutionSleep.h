@@ -2,5 +2,5 @@
 
 #include <cstdint>
 
-// Waits about ANanoseconds on the monotonic clock (not at all for values below 1); true after a wait.
+// Waits about ANanoseconds on the monotonic clock; false, without waiting, for a time below 1.
 bool HighResolutionSleep(std::int64_t ANanoseconds);

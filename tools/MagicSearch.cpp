@@ -1,6 +1,7 @@
 // Finds the magic multipliers for fixed shifts 52 (rooks) and 55 (bishops) and writes them as
 // board/uChessMagicTable.cpp. Deterministic: a fixed seed gives the same table on every run.
 //   MagicSearch > board/uChessMagicTable.cpp
+// Masks and reference attacks are the engine's own, so the table fits the engine by construction.
 // The four squares a1, h1, d4 and h8 keep the multipliers the engine has always used; they are verified
 // like the others.
 
@@ -10,55 +11,11 @@
 #include <cstdlib>
 #include <vector>
 
+#include "board/uChessMagics.h"
+
 namespace {
 
 using u64 = std::uint64_t;
-
-u64 RookMaskOf(int s)
-{
-  const int rank = s / 8, file = s % 8;
-  u64 m = 0;
-  for (int r = 1; r <= 6; ++r)
-    if (r != rank)
-      m |= u64{1} << (r * 8 + file);
-  for (int f = 1; f <= 6; ++f)
-    if (f != file)
-      m |= u64{1} << (rank * 8 + f);
-  return m;
-}
-
-u64 BishopMaskOf(int s)
-{
-  const int rank = s / 8, file = s % 8;
-  u64 m = 0;
-  for (int r = 1; r <= 6; ++r)
-    for (int f = 1; f <= 6; ++f)
-      if ((r - rank == f - file || r - rank == file - f) && !(r == rank && f == file))
-        m |= u64{1} << (r * 8 + f);
-  return m;
-}
-
-u64 Walk(int s, u64 occ, const int (*dirs)[2])
-{
-  u64 a = 0;
-  for (int d = 0; d < 4; ++d)
-  {
-    int r = s / 8 + dirs[d][0], f = s % 8 + dirs[d][1];
-    while (r >= 0 && r < 8 && f >= 0 && f < 8)
-    {
-      const u64 b = u64{1} << (r * 8 + f);
-      a |= b;
-      if (occ & b)
-        break;
-      r += dirs[d][0];
-      f += dirs[d][1];
-    }
-  }
-  return a;
-}
-
-constexpr int RookDirs[4][2] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}};
-constexpr int BishopDirs[4][2] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
 
 u64 State = 0x9E3779B97F4A7C15ull;
 
@@ -68,19 +25,6 @@ u64 Next()
   State ^= State << 25;
   State ^= State >> 27;
   return State * 0x2545F4914F6CDD1Dull;
-}
-
-u64 SubsetOf(u64 mask, int index)
-{
-  u64 occ = 0;
-  for (int j = 0; mask; ++j)
-  {
-    const u64 low = mask & (~mask + 1);
-    mask &= mask - 1;
-    if (index & (1 << j))
-      occ |= low;
-  }
-  return occ;
 }
 
 bool Works(u64 magic, int shift, const std::vector<u64>& occs, const std::vector<u64>& attacks, std::vector<u64>& slots,
@@ -102,14 +46,14 @@ bool Works(u64 magic, int shift, const std::vector<u64>& occs, const std::vector
 
 u64 Find(int s, bool rook, u64 fixed)
 {
-  const u64 mask = rook ? RookMaskOf(s) : BishopMaskOf(s);
-  const int shift = rook ? 52 : 55;
+  const u64 mask = rook ? RookMask(s) : BishopMask(s);
+  const int shift = rook ? RookMagicShift : BishopMagicShift;
   const int n = std::popcount(mask);
   std::vector<u64> occs, attacks;
   for (int i = 0; i < (1 << n); ++i)
   {
-    occs.push_back(SubsetOf(mask, i));
-    attacks.push_back(Walk(s, occs.back(), rook ? RookDirs : BishopDirs));
+    occs.push_back(IndexToOccupancy(mask, i));
+    attacks.push_back(rook ? SlowRookAttacks(s, occs.back()) : SlowBishopAttacks(s, occs.back()));
   }
   std::vector<u64> slots(std::size_t{1} << (64 - shift));
   std::vector<int> stamp(slots.size(), 0);
@@ -162,7 +106,7 @@ void Print(const char* name, bool rook)
   std::printf("const std::array<TMagic, 64> %s = {{\n", name);
   for (int s = 0; s < 64; ++s)
   {
-    const u64 mask = rook ? RookMaskOf(s) : BishopMaskOf(s);
+    const u64 mask = rook ? RookMask(s) : BishopMask(s);
     const u64 magic = Find(s, rook, rook ? FixedRook(s) : FixedBishop(s));
     if (!magic)
       std::exit(1);

@@ -22,8 +22,6 @@ char LowerAscii(char c)
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-constexpr std::string_view StartPositionFEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
-
 // A decimal integer with an optional sign that fits T, the whole word and nothing else.
 template <typename T>
 bool ReadInteger(std::string_view AWord, T& AValue)
@@ -60,44 +58,20 @@ std::string_view TrimLine(std::string_view line)
 
 TWordList SplitWords(std::string_view line)
 {
+  auto gap = [](char c) { return c == ' ' || c == '\t'; };
   TWordList words;
-  std::size_t start = 0;
-  while (true)
+  std::size_t i = 0;
+  while (i < line.size())
   {
-    std::size_t space = line.find(' ', start);
-    if (space == std::string_view::npos)
-    {
-      words.emplace_back(line.substr(start));
-      return words;
-    }
-    words.emplace_back(line.substr(start, space - start));
-    start = space + 1;
+    while (i < line.size() && gap(line[i]))
+      ++i;
+    const std::size_t start = i;
+    while (i < line.size() && !gap(line[i]))
+      ++i;
+    if (i > start)
+      words.emplace_back(line.substr(start, i - start));
   }
-}
-
-std::uint16_t ReadMoveWord(const TChessBoard& ABoard, std::string_view AWord)
-{
-  if (AWord.size() != 4 && AWord.size() != 5)
-    return 0;
-  auto file = [](char c) { return LowerAscii(c) >= 'a' && LowerAscii(c) <= 'h'; };
-  auto rank = [](char c) { return c >= '1' && c <= '8'; };
-  if (!file(AWord[0]) || !rank(AWord[1]) || !file(AWord[2]) || !rank(AWord[3]))
-    return 0;
-  int from = (AWord[1] - '1') * 8 + (LowerAscii(AWord[0]) - 'a');
-  int to = (AWord[3] - '1') * 8 + (LowerAscii(AWord[2]) - 'a');
-  if (AWord.size() == 4)
-    return ABoard.GetMove(from, to, 0);
-  int colour = (ABoard.Square(from) & 8) ? 1 : 0;
-  int piece = 0;
-  switch (LowerAscii(AWord[4]))
-  {
-    case 'n': piece = 2; break;
-    case 'b': piece = 3; break;
-    case 'r': piece = 4; break;
-    case 'q': piece = 5; break;
-    default: return 0;
-  }
-  return ABoard.GetMove(from, to, colour * 8 + piece);
+  return words;
 }
 
 bool ReadSaturated(std::string_view AWord, std::int64_t& AValue)
@@ -330,7 +304,7 @@ void TUCI::DoPosition(const TWordList& AWords)
     return;
   for (auto word = moves + 1; word != AWords.end(); ++word)
   {
-    std::uint16_t move = ReadMoveWord(board, *word);
+    std::uint16_t move = board.GetMove(*word);
     if (!board.IsMoveLegal(move))
     {
       std::string codes;

@@ -11,17 +11,13 @@
 
 using TWordList = std::vector<std::string>;
 
-class TChessBoard;
 class TThreadPool;
-
-// The move number a controller's move word names on the board, 0 when it names none.
-std::uint16_t ReadMoveWord(const TChessBoard& ABoard, std::string_view AWord);
 
 // Compares ignoring the case of a..z only; every other byte must match exactly.
 bool SameText(std::string_view a, std::string_view b);
 // Removes every character with a code of 32 or below from both ends.
 std::string_view TrimLine(std::string_view line);
-// Splits at every single space: two spaces in a row give an empty word between them.
+// The words of a command: any run of spaces and tabs separates two, so no word is empty.
 TWordList SplitWords(std::string_view line);
 
 // A decimal integer with an optional sign, the whole word: values past the 64-bit range saturate.
@@ -61,7 +57,8 @@ public:
   // Reads and serves commands until "quit" or the end of standard input.
   void Execute();
 
-  // One input chunk as the read loop sees it; exposed so tests can drive the framing in-process.
+  // One input chunk as the read loop sees it: lines are cut at line feeds and served in order. Public
+  // so that the tests and the fuzz target drive the dispatcher in-process.
   void ProcessInput(std::string_view bytes);
   bool Terminated() const { return fTerminate; }
 

@@ -38,7 +38,7 @@ TEST(RepetitionDraw, SearchLineBackToAGamePosition)
   for (const Case& c : cases)
   {
     TChessBoard b(false);
-    b.SetFEN("4k3/3p4/8/8/8/8/4P3/4K1N1 w - - 0 1");
+    ASSERT_TRUE(b.SetFEN("4k3/3p4/8/8/8/8/4P3/4K1N1 w - - 0 1")) << "4k3/3p4/8/8/8/8/4P3/4K1N1 w - - 0 1";
     ASSERT_TRUE(PlayMoves(b, c.game));
     TChessBoard search(false);
     search.Copy(b);
@@ -74,7 +74,7 @@ TEST(RepetitionDraw, FiftyMoveRule)
   for (const Case& c : cases)
   {
     TChessBoard b(false);
-    b.SetFEN(c.fen);
+    ASSERT_TRUE(b.SetFEN(c.fen)) << c.fen;
     EXPECT_EQ(b.IsRepetitionDraw(), c.draw) << c.fen;
   }
 }

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "board/uChessBoard.h"
 #include "tests/board/BoardTestHelpers.h"
@@ -23,12 +27,12 @@ TEST(FEN, RoundTrips)
   for (const char* text : texts)
   {
     TChessBoard b(false);
-    b.SetFEN(text);
+    ASSERT_TRUE(b.SetFEN(text)) << text;
     EXPECT_EQ(b.GetFEN(), text);
     EXPECT_EQ(b.Hash(), b.CalculateHash()) << text;
     EXPECT_TRUE(b.Integrity()) << text;
     TChessBoard again(false);
-    again.SetFEN(b.GetFEN());
+    ASSERT_TRUE(again.SetFEN(b.GetFEN())) << b.GetFEN();
     EXPECT_TRUE(TChessBoardTestAccess::SameState(b, again)) << text;
   }
 }
@@ -50,7 +54,7 @@ TEST(FEN, PublishedKeysAndEnPassantField)
   for (const Case& c : cases)
   {
     TChessBoard b(false);
-    b.SetFEN(c.fen);
+    ASSERT_TRUE(b.SetFEN(c.fen)) << c.fen;
     EXPECT_EQ(b.Hash(), c.key) << c.fen;
     EXPECT_EQ(b.EP_Square(), c.ep) << c.fen;
   }
@@ -83,7 +87,7 @@ TEST(FEN, FieldsAndFallbacks)
   for (const Case& c : cases)
   {
     TChessBoard b(false);
-    b.SetFEN(c.fen);
+    ASSERT_TRUE(b.SetFEN(c.fen)) << c.fen;
     EXPECT_EQ(b.GetFEN(), c.expected) << c.fen;
     EXPECT_EQ(b.Hash(), b.CalculateHash()) << c.fen;
   }
@@ -92,7 +96,7 @@ TEST(FEN, FieldsAndFallbacks)
 TEST(FEN, Chess960SetupsAndTheSharedCastlingTables)
 {
   TChessBoard b(false);
-  b.SetFEN("rkr5/8/8/8/8/8/8/RKR5 w KQkq - 0 1");
+  ASSERT_TRUE(b.SetFEN("rkr5/8/8/8/8/8/8/RKR5 w KQkq - 0 1")) << "rkr5/8/8/8/8/8/8/RKR5 w KQkq - 0 1";
   EXPECT_TRUE(b.CastlingSetup() == (TChessCastlingSetup{1, 0, 2}));
   EXPECT_TRUE(b.CastlingSetup().Chess960());
   EXPECT_EQ(b.GetFEN(), "rkr5/8/8/8/8/8/8/RKR5 w CAca - 0");
@@ -101,7 +105,7 @@ TEST(FEN, Chess960SetupsAndTheSharedCastlingTables)
   EXPECT_EQ(CastleInfo[3].RookFrom, Sq("a8"));
 
   // No rights: the board keeps its Chess960 setup and the tables stay as they were.
-  b.SetFEN("1k6/8/8/8/8/8/8/1K6 w - - 0 1");
+  ASSERT_TRUE(b.SetFEN("1k6/8/8/8/8/8/8/1K6 w - - 0 1")) << "1k6/8/8/8/8/8/8/1K6 w - - 0 1";
   EXPECT_TRUE(b.CastlingSetup() == (TChessCastlingSetup{1, 0, 2}));
   EXPECT_EQ(CastleInfo[0].KingFrom, Sq("b1"));
 
@@ -112,6 +116,97 @@ TEST(FEN, Chess960SetupsAndTheSharedCastlingTables)
   TChessBoard start(true);
   EXPECT_EQ(CastleInfo[0].KingFrom, Sq("e1"));
   EXPECT_EQ(CastleInfo[0].RookFrom, Sq("h1"));
+}
+
+// The process-wide castling tables as a FEN reader may rewrite them: castle records, records 2..5 and
+// every record's castling mask.
+struct TCastlingTables
+{
+  TCastleInfo Info[4];
+  TMoveRecord Castlings[4];
+  std::vector<std::uint8_t> Masks;
+
+  static TCastlingTables Take()
+  {
+    TCastlingTables t;
+    std::memcpy(t.Info, CastleInfo, sizeof(t.Info));
+    std::memcpy(t.Castlings, &MoveTable[2], sizeof(t.Castlings));
+    for (const TMoveRecord& r : MoveTable)
+      t.Masks.push_back(r.CastlingMask);
+    return t;
+  }
+  void Restore() const
+  {
+    std::memcpy(CastleInfo, Info, sizeof(Info));
+    std::memcpy(&MoveTable[2], Castlings, sizeof(Castlings));
+    for (int n = 0; n < MoveTableSize; ++n)
+      MoveTable[n].CastlingMask = Masks[n];
+  }
+  bool operator==(const TCastlingTables& o) const
+  {
+    return std::memcmp(Info, o.Info, sizeof(Info)) == 0 &&
+           std::memcmp(Castlings, o.Castlings, sizeof(Castlings)) == 0 && Masks == o.Masks;
+  }
+};
+
+// A search thread still unwinding may read these tables while "position" sets a FEN: when the setup is
+// the one they were built for, nothing of them may be written. Marks that a rebuild would overwrite (a
+// zeroed field in records 2..5, the fixed masks of the castle records and of move 6) show it.
+TEST(FEN, UnchangedCastlingSetupWritesNoSharedTable)
+{
+  struct Case
+  {
+    const char* first;
+    const char* second;
+  };
+  const Case cases[] = {
+      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "4k3/8/8/8/8/8/8/R3K2R b Q - 0 1"},
+      {Start, Kiwipete},
+      {"1rk3r1/8/8/8/8/8/8/1RK3R1 w GBgb - 0 1", "1rk3r1/pppppppp/8/8/8/8/PPPPPPPP/1RK3R1 b Gb - 0 1"},
+  };
+  for (const Case& c : cases)
+  {
+    TChessBoard b(false);
+    ASSERT_TRUE(b.SetFEN(c.first)) << c.first;
+    const TCastlingTables built = TCastlingTables::Take();
+    for (int i = 0; i < 4; ++i)
+    {
+      MoveTable[2 + i].mvvLVA = 0xBEEF;
+      CastleInfo[i].CastlingMask = 0xEE;
+    }
+    MoveTable[6].CastlingMask ^= 0x10;
+    const TCastlingTables marked = TCastlingTables::Take();
+
+    ASSERT_TRUE(b.SetFEN(c.second)) << c.second;
+    EXPECT_NE(b.Castling(), 0) << c.second;
+    EXPECT_TRUE(TCastlingTables::Take() == marked) << c.second;
+    built.Restore();
+    EXPECT_TRUE(TCastlingTables::Take() == built);
+  }
+  TChessBoard start(true);
+}
+
+// The same under ThreadSanitizer's eyes: a reader of the castling records and masks races with nothing
+// while another board keeps setting FENs of the setup they were built for.
+TEST(FEN, UnchangedCastlingSetupRacesWithNoReader)
+{
+  TChessBoard b(true);
+  std::atomic<bool> done{false};
+  std::thread reader([&done] {
+    std::uint64_t sum = 0;
+    do
+      for (int i = 0; i < 4; ++i)
+        sum += CastleInfo[i].KingPath + MoveTable[2 + i].HashDelta + MoveTable[100 + i].CastlingMask +
+               MoveText(static_cast<std::uint16_t>(2 + i)).size();
+    while (!done.load(std::memory_order_relaxed));
+    EXPECT_NE(sum, 0u);
+  });
+  int accepted = 0;
+  for (int i = 0; i < 2000; ++i)
+    accepted += b.SetFEN(i & 1 ? Kiwipete : Start);
+  EXPECT_EQ(accepted, 2000);
+  done = true;
+  reader.join();
 }
 
 // Text that cannot be played soundly is refused like a malformed placement: the board keeps (by its
@@ -132,10 +227,10 @@ TEST(FEN, RefusedTextsKeepThePreviousPosition)
   for (const char* fen : refused)
   {
     TChessBoard b(false);
-    b.SetFEN(previous);
+    ASSERT_TRUE(b.SetFEN(previous)) << previous;
     ASSERT_EQ(b.GetFEN(), previous);
     const std::uint64_t key = b.Hash();
-    b.SetFEN(fen);
+    EXPECT_FALSE(b.SetFEN(fen)) << fen;
     EXPECT_EQ(b.GetFEN(), previous) << fen;
     EXPECT_EQ(b.Hash(), key) << fen;
     EXPECT_TRUE(b.Integrity()) << fen;
@@ -143,7 +238,7 @@ TEST(FEN, RefusedTextsKeepThePreviousPosition)
   // Empty text changes nothing at all, the position record included.
   TChessBoard b(true);
   ASSERT_TRUE(PlayMoves(b, "e2e4 e7e5"));
-  b.SetFEN("   ");
+  EXPECT_FALSE(b.SetFEN("   "));
   EXPECT_EQ(b.DrawStackCount(), 2);
 }
 
@@ -166,7 +261,7 @@ TEST(FEN, CastlingRightsWithoutTheirPieces)
   for (const Case& c : cases)
   {
     TChessBoard b(false);
-    b.SetFEN(c.fen);
+    ASSERT_TRUE(b.SetFEN(c.fen)) << c.fen;
     const TChessCastlingSetup s = b.CastlingSetup();
     EXPECT_TRUE(s == c.setup) << c.fen << " got " << int(s.KingFile) << int(s.QueensideRookFile)
                               << int(s.KingsideRookFile);
@@ -195,7 +290,7 @@ TEST(FEN, EnPassantSquareNeedsThePawnThatAdvanced)
   for (const Case& c : cases)
   {
     TChessBoard b(false);
-    b.SetFEN(c.fen);
+    ASSERT_TRUE(b.SetFEN(c.fen)) << c.fen;
     EXPECT_EQ(b.EP_Square(), c.ep) << c.fen;
     EXPECT_EQ(b.Hash(), b.CalculateHash()) << c.fen;
   }

@@ -123,9 +123,9 @@ TEST(Generate, CastlingNeedsItsKingAndRook)
   // The castling tables are shared: another board's Chess960 setup never lets this board castle with
   // squares its pieces are not on.
   TChessBoard standard(false);
-  standard.SetFEN("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
+  ASSERT_TRUE(standard.SetFEN("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1")) << "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1";
   TChessBoard other(false);
-  other.SetFEN("1r4kr/8/8/8/8/8/8/1R4KR w HBhb - 0 1");
+  ASSERT_TRUE(other.SetFEN("1r4kr/8/8/8/8/8/8/1R4KR w HBhb - 0 1")) << "1r4kr/8/8/8/8/8/8/1R4KR w HBhb - 0 1";
   TMoveList list;
   standard.GenerateMoves(list);
   for (int i = 0; i < list.Count; ++i)

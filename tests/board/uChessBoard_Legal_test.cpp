@@ -224,8 +224,6 @@ TEST(IsMoveLegal, CastlingRightsWithoutTheKingAtHome)
   TChessBoard restore(true);
 }
 
-// ---- GetMove ----
-
 TEST(GetMove, ReadsEveryGeneratedMoveBackInBothNotations)
 {
   const TreeCase cases[] = {

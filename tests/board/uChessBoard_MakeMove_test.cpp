@@ -85,7 +85,7 @@ TEST(MakeMove, EveryKindRestoresTheBoard)
   for (const Case& c : cases)
   {
     TChessBoard b(false);
-    b.SetFEN(c.fen);
+    ASSERT_TRUE(b.SetFEN(c.fen)) << c.fen;
     ASSERT_TRUE(b.Integrity()) << c.fen;
     CheckTree(b, c.depth, kinds);
   }
@@ -113,7 +113,7 @@ TEST(MakeMove, Chess960Castlings)
   for (const Case& c : cases)
   {
     TChessBoard b(false);
-    b.SetFEN(c.fen);
+    ASSERT_TRUE(b.SetFEN(c.fen)) << c.fen;
     TChessBoard before(false);
     before.Copy(b);
     const std::uint16_t m = FindMove(b, c.move);
@@ -151,7 +151,7 @@ TEST(MakeMove, CheckSetAfterTheMove)
   for (const Case& c : cases)
   {
     TChessBoard b(false);
-    b.SetFEN(c.fen);
+    ASSERT_TRUE(b.SetFEN(c.fen)) << c.fen;
     const std::uint16_t m = FindMove(b, c.move);
     ASSERT_NE(m, 0) << c.fen << " " << c.move;
     b.MakeGameMove(m);
@@ -166,7 +166,7 @@ TEST(MakeMove, CheckSetAfterTheMove)
 TEST(MakeMove, ClockStageAndUndoStage)
 {
   TChessBoard b(false);
-  b.SetFEN("r3k2r/8/8/3pP3/8/8/8/R3K2R w KQkq d6 10 1");
+  ASSERT_TRUE(b.SetFEN("r3k2r/8/8/3pP3/8/8/8/R3K2R w KQkq d6 10 1")) << "r3k2r/8/8/3pP3/8/8/8/R3K2R w KQkq d6 10 1";
   struct Step
   {
     const char* move;
@@ -187,7 +187,7 @@ TEST(MakeMove, ClockStageAndUndoStage)
     EXPECT_EQ(b.GameStage(), s.stage) << s.move;
   }
   // En passant resets the clock and leaves the stage alone.
-  b.SetFEN("4k3/8/8/3pP3/8/8/8/4K3 w - d6 30 1");
+  ASSERT_TRUE(b.SetFEN("4k3/8/8/3pP3/8/8/8/4K3 w - d6 30 1")) << "4k3/8/8/3pP3/8/8/8/4K3 w - d6 30 1";
   TUnmakeMove undo;
   undo.GameStage = 77;
   b.MakeMove(FindMove(b, "e5d6"), undo);
@@ -198,7 +198,7 @@ TEST(MakeMove, ClockStageAndUndoStage)
 TEST(MakeMove, FiftyMoveCounterSaturates)
 {
   TChessBoard b(false);
-  b.SetFEN("4k3/8/8/8/8/8/8/4K1N1 w - - 253 1");
+  ASSERT_TRUE(b.SetFEN("4k3/8/8/8/8/8/8/4K1N1 w - - 253 1")) << "4k3/8/8/8/8/8/8/4K1N1 w - - 253 1";
   ASSERT_TRUE(PlayMoves(b, "g1f3 e8d8 f3g1"));
   EXPECT_EQ(b.MoveCount50(), 255);
   TUnmakeMove undo;
@@ -224,7 +224,7 @@ TEST(MakeMove, RandomGamesKeepTheStateAndUndoToTheStart)
     for (int game = 0; game < 20; ++game)
     {
       TChessBoard b(false);
-      b.SetFEN(fen);
+      ASSERT_TRUE(b.SetFEN(fen)) << fen;
       TChessBoard start(false);
       start.Copy(b);
       std::vector<TUnmakeMove> undo(400);

@@ -73,7 +73,7 @@ TEST(BoardState, FlipMirrorsAndSwapsColours)
 
   // En passant e3 with black to move becomes e6 with white to move; two flips give everything back.
   TChessBoard e(false);
-  e.SetFEN("4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1");
+  ASSERT_TRUE(e.SetFEN("4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1")) << "4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1";
   ASSERT_EQ(e.EP_Square(), Sq("e3"));
   TChessBoard original(false);
   original.Copy(e);
@@ -85,7 +85,7 @@ TEST(BoardState, FlipMirrorsAndSwapsColours)
   EXPECT_TRUE(TChessBoardTestAccess::SameState(e, original));
 
   TChessBoard c(false);
-  c.SetFEN("4k3/8/8/8/8/8/8/r3K3 w - - 0 1");
+  ASSERT_TRUE(c.SetFEN("4k3/8/8/8/8/8/8/r3K3 w - - 0 1")) << "4k3/8/8/8/8/8/8/r3K3 w - - 0 1";
   ASSERT_NE(c.InCheck(), 0u);
   const std::uint64_t key = c.Hash(), check = c.InCheck();
   c.Flip();
@@ -120,13 +120,14 @@ TEST(Integrity, RecomputationsAndTheTenTests)
   const Stage stages[] = {{"4k3/8/8/8/8/8/8/3QK3 w - - 0 1", 4}, {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0}};
   for (const Stage& s : stages)
   {
-    b.SetFEN(s.fen);
+    ASSERT_TRUE(b.SetFEN(s.fen)) << s.fen;
     EXPECT_EQ(b.CalculateGameStage(), s.stage) << s.fen;
   }
 
   // One extra queen a side: the incremental stage is 32, the recomputed one capped at 24; both
   // evaluations cap, so the board is sound.
-  b.SetFEN("rnbqkbnr/pppppppp/3q4/8/8/3Q4/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  ASSERT_TRUE(b.SetFEN("rnbqkbnr/pppppppp/3q4/8/8/3Q4/PPPPPPPP/RNBQKBNR w KQkq - 0 1"))
+      << "rnbqkbnr/pppppppp/3q4/8/8/3Q4/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
   EXPECT_EQ(b.GameStage(), 32);
   EXPECT_EQ(b.CalculateGameStage(), 24);
   EXPECT_TRUE(b.Integrity());
@@ -135,7 +136,7 @@ TEST(Integrity, RecomputationsAndTheTenTests)
   EXPECT_FALSE(b.Integrity());
 
   // A right whose rook is missing.
-  b.SetFEN("4k3/8/8/8/8/8/8/4K3 w K - 0 1");
+  ASSERT_TRUE(b.SetFEN("4k3/8/8/8/8/8/8/4K3 w K - 0 1")) << "4k3/8/8/8/8/8/8/4K3 w K - 0 1";
   EXPECT_EQ(b.Castling(), 1);
   EXPECT_FALSE(b.Integrity());
 

@@ -142,6 +142,18 @@ bool ParseSummary(std::string_view line, std::string_view nodes, std::string& ti
          IsGroupedNumber(std::string_view(time).substr(0, time.size() - 2)) && IsGroupedNumber(nps);
 }
 
+// The summary's speed is its nodes over its milliseconds, 0 for a time under one millisecond.
+void ExpectSpeedFitsTime(double ANodes, const std::string& ATime, const std::string& ANps)
+{
+  auto number = [](std::string text) {
+    std::erase(text, ',');
+    return std::stod(text);
+  };
+  const double ms = number(ATime);
+  const double expected = ms > 0 ? ANodes * 1000.0 / ms : 0.0;
+  EXPECT_NEAR(number(ANps), expected, 1.0) << ATime << " ms, " << ANps << " nps";
+}
+
 std::vector<std::string> RunPerftLines(const char* fen, int depth, std::string* raw = nullptr)
 {
   std::FILE* out = std::tmpfile();
@@ -186,20 +198,13 @@ TEST(Perft, RunPerftLines)
   EXPECT_EQ(lines[20], "");
   std::string time, nps;
   ASSERT_TRUE(ParseSummary(lines[21], "197,281", time, nps)) << lines[21];
-  if (time == "0.0")
-  {
-    EXPECT_EQ(nps, "0");
-  }
+  ExpectSpeedFitsTime(197281, time, nps);
 
-  // Under a millisecond the speed reads 0.
+  // However fast the machine, the speed follows the time; under a millisecond it reads 0.
   lines = RunPerftLines("4k3/8/8/8/8/8/8/4K3 w - - 0 1", 1);
   ASSERT_EQ(lines.size(), 7u);
   ASSERT_TRUE(ParseSummary(lines[6], "5", time, nps)) << lines[6];
-  if (time == "0.0")
-  {
-    EXPECT_EQ(lines[0], "e1d1: 1 = 0 nps");
-    EXPECT_EQ(lines[6], "Nodes: 5, Time: 0.0, NPS: 0");
-  }
+  ExpectSpeedFitsTime(5, time, nps);
 
   // Castling at the root is written with its move text.
   lines = RunPerftLines("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 1);

@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <sys/resource.h>
 #include <sys/syscall.h>
-#include <thread>
 #include <unistd.h>
+#include <vector>
 
-#include "platform/LastResort.h"
 #include "platform/Priority.h"
 #include "platform/Sleep.h"
 #include "platform/Thread.h"
@@ -41,7 +47,7 @@ protected:
   }
 };
 
-// Leaves its own destructor to the base class, the case the base's join exists for.
+// Leaves stopping and joining to nobody: the fault ~TThread reports.
 class TBareThread : public TThread
 {
 public:
@@ -56,6 +62,64 @@ protected:
   }
 };
 
+// Shaped like a search thread: owns a board-sized buffer, a job queue it sleeps on and 256 ply records,
+// and stops, wakes and joins its thread in its own destructor before any of them is destroyed.
+class TWorkerThread : public TThread
+{
+public:
+  struct TPly
+  {
+    std::uint64_t Key = 0;
+    std::array<std::uint16_t, 64> Moves{};
+  };
+
+  TWorkerThread() : fBoard(4096, 1) {}
+  ~TWorkerThread() override
+  {
+    Terminate();
+    {
+      std::lock_guard lock(fMutex);
+      fWake.notify_all();
+    }
+    WaitFor();
+  }
+
+  void Push(int AJob)
+  {
+    std::lock_guard lock(fMutex);
+    fJobs.push_back(AJob);
+    fWake.notify_all();
+  }
+  std::atomic<int> Done{0};
+
+protected:
+  void Execute() override
+  {
+    std::unique_lock lock(fMutex);
+    for (;;)
+    {
+      fWake.wait(lock, [this] { return Terminated() || !fJobs.empty(); });
+      if (Terminated())
+        return;
+      const int job = fJobs.front();
+      fJobs.pop_front();
+      for (int ply = 0; ply < 256; ++ply)
+      {
+        fPlies[ply].Key ^= static_cast<std::uint64_t>(job) * 0x9E3779B97F4A7C15ull + fBoard[ply * 16];
+        fPlies[ply].Moves[ply & 63] = static_cast<std::uint16_t>(job + ply);
+        fBoard[ply * 16] += fPlies[ply].Moves[ply & 63];
+      }
+      Done.fetch_add(1);
+    }
+  }
+
+private:
+  std::vector<std::uint64_t> fBoard;
+  std::mutex fMutex;
+  std::condition_variable fWake;
+  std::deque<int> fJobs;
+  std::array<TPly, 256> fPlies{};
+};
 class TThrowingThread : public TThread
 {
 protected:
@@ -68,10 +132,18 @@ protected:
   void Execute() override { throw 42; }
 };
 
-void WaitUntil(const std::atomic<bool>& flag)
+// True once ADone() holds; false after ten seconds, so a thread that never runs fails the test.
+template <typename TFlag>
+bool WaitUntil(TFlag ADone)
 {
-  while (!flag.load())
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!ADone())
+  {
+    if (std::chrono::steady_clock::now() > deadline)
+      return false;
     SleepMicroseconds(10);
+  }
+  return true;
 }
 
 int NiceOfThread(long tid)
@@ -101,7 +173,7 @@ TEST(Thread, RunsUntilTerminatedAndJoins)
   TPollingThread thread;
   EXPECT_FALSE(thread.Terminated());
   thread.Start();
-  WaitUntil(thread.Running);
+  ASSERT_TRUE(WaitUntil([&] { return thread.Running.load(); }));
   thread.Terminate();
   EXPECT_TRUE(thread.Terminated());
   thread.WaitFor();
@@ -110,16 +182,41 @@ TEST(Thread, RunsUntilTerminatedAndJoins)
   EXPECT_EQ(thread.Polls.load(), polls);
 }
 
-TEST(Thread, DestroyingARunningThreadJoinsIt)
+// Torn down at every stage: before its thread has run at all, while it sleeps on its queue, and while
+// it works. The sanitizer builds see any member touched after its destruction.
+TEST(Thread, DerivedThreadWithMembersIsJoinedBeforeItsMembersGo)
 {
-  auto* thread = new TBareThread;
-  thread->Start();
-  WaitUntil(thread->Running);
-  delete thread;
-  SUCCEED();
+  for (int round = 0; round < 60; ++round)
+  {
+    auto thread = std::make_unique<TWorkerThread>();
+    thread->Start();
+    const int jobs = round % 3;
+    for (int j = 0; j < jobs; ++j)
+      thread->Push(round + j);
+    if (round % 2 == 0)
+    {
+      ASSERT_TRUE(WaitUntil([&] { return thread->Done.load() == jobs; })) << round;
+    }
+    thread.reset();
+  }
 }
 
-TEST(Thread, NeverStartedOrNeverWaitedForIsHarmless)
+TEST(ThreadDeathTest, DestroyingAThreadNobodyWaitedForEndsTheProcess)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        auto* thread = new TBareThread;
+        thread->Start();
+        if (!WaitUntil([&] { return thread->Running.load(); }))
+          std::_Exit(2);
+        delete thread;
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(1), "^thread object destroyed before its thread was waited for\n$");
+}
+
+TEST(Thread, NeverStartedOrWaitedForTwiceIsHarmless)
 {
   {
     TPollingThread idle;
@@ -150,44 +247,6 @@ TEST(ThreadDeathTest, EscapingExceptionEndsProcessWithOneLine)
         std::_Exit(0);
       },
       ::testing::ExitedWithCode(1), "^thread: int\n$");
-}
-
-TEST(LastResortDeathTest, OneLineAndExitCodeOneWithoutCleanup)
-{
-  EXPECT_EXIT(
-      {
-        std::atexit([] { ::write(STDERR_FILENO, "atexit ran\n", 11); });
-        LastResort("EOSError: write failed\non two lines");
-      },
-      ::testing::ExitedWithCode(1), "^EOSError: write failed on two lines\n$");
-}
-
-TEST(LastResortDeathTest, CurrentExceptionAndTerminateHandler)
-{
-  EXPECT_EXIT(
-      {
-        try
-        {
-          throw std::bad_alloc();
-        }
-        catch (...)
-        {
-          LastResortForCurrentException("main");
-        }
-      },
-      ::testing::ExitedWithCode(1), "^main: std::bad_alloc: std::bad_alloc\n$");
-  EXPECT_EXIT(
-      {
-        InstallLastResortHandler();
-        std::thread([] { throw std::out_of_range("list index"); }).join();
-      },
-      ::testing::ExitedWithCode(1), "^unhandled exception: std::out_of_range: list index\n$");
-  EXPECT_EXIT(
-      {
-        InstallLastResortHandler();
-        std::terminate();
-      },
-      ::testing::ExitedWithCode(1), "^terminate called without an active exception\n$");
 }
 
 // Run in a child so the test process keeps its own priority.

@@ -100,6 +100,21 @@ TEST_F(GoPerft, CountsFromTheGameBoard)
   }
 }
 
+// Any run of spaces and tabs separates words: a controller's doubled space or tab must not end the move
+// list early, or the engine would search another game than the controller's.
+TEST_F(GoPerft, MovesSeparatedByRunsOfSpacesAndTabs)
+{
+  for (const char* position : {"position startpos moves e2e4  e7e5", "position startpos moves e2e4\te7e5",
+                               "position\tstartpos  moves \t e2e4 \t\t e7e5"})
+  {
+    engine.Send(position);
+    engine.Send("go perft 1");
+    auto lines = ReadPerft();
+    ASSERT_EQ(lines.size(), 31u) << position;
+    EXPECT_EQ(lines.back().substr(0, 11), "Nodes: 29, ") << position;
+  }
+}
+
 TEST_F(GoPerft, LinesComeBeforeTheNextReply)
 {
   engine.Write("position startpos\ngo perft 2\nisready\n");

@@ -18,9 +18,14 @@ TEST(UciText, TrimRemovesControlCodesAndSpaces)
   EXPECT_EQ(TrimLine("a b"), "a b");
 }
 
-TEST(UciText, WordsSplitAtSingleSpaces)
+// Controllers may put any run of spaces and tabs between words; an empty word would end a move list.
+TEST(UciText, WordsSplitAtRunsOfSpacesAndTabs)
 {
-  EXPECT_EQ(SplitWords("go  depth 5"), (TWordList{"go", "", "depth", "5"}));
+  EXPECT_EQ(SplitWords("go  depth 5"), (TWordList{"go", "depth", "5"}));
+  EXPECT_EQ(SplitWords("position startpos moves e2e4\t\te7e5 \t g1f3"),
+            (TWordList{"position", "startpos", "moves", "e2e4", "e7e5", "g1f3"}));
   EXPECT_EQ(SplitWords("stop"), (TWordList{"stop"}));
-  EXPECT_EQ(SplitWords("go "), (TWordList{"go", ""}));
+  EXPECT_EQ(SplitWords(" go \t"), (TWordList{"go"}));
+  EXPECT_EQ(SplitWords(""), TWordList{});
+  EXPECT_EQ(SplitWords("a\rb"), (TWordList{"a\rb"})) << "only spaces and tabs separate";
 }

@@ -83,6 +83,35 @@ TEST(MoveList, DeleteAndIndexOf)
   EXPECT_EQ(dup.IndexOf(99), -1);
 }
 
+// The count is one byte: taking from an empty list must not wrap it to 255 and expose stale entries.
+TEST(MoveList, EmptyListAndOutsideIndexesChangeNothing)
+{
+  TMoveList empty = ListOf({{10, 5}});
+  empty.Clear();
+  EXPECT_EQ(empty.GetBestMove(), NoMove);
+  empty.Delete(0);
+  EXPECT_EQ(empty.Count, 0);
+  EXPECT_EQ(empty.GetBestMove(), NoMove);
+  EXPECT_EQ(empty.Count, 0);
+
+  TMoveList l = ListOf({{10, 1}, {11, 2}});
+  for (int index : {2, 3, -1, 255})
+  {
+    l.Delete(index);
+    ASSERT_EQ(l.Count, 2) << index;
+  }
+  EXPECT_EQ(l.Move[0], 10);
+  EXPECT_EQ(l.Move[1], 11);
+}
+
+TEST(MoveText, NumbersPastTheTableReadAsNoMove)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (int n : {MoveTableSize, MoveTableSize + 1, 65535})
+    EXPECT_DEBUG_DEATH(EXPECT_EQ(MoveText(static_cast<std::uint16_t>(n)), "0000") << n, "");
+  EXPECT_EQ(MoveText(MoveTableSize - 1), std::string_view(MoveTable[MoveTableSize - 1].uciString));
+}
+
 TEST(MoveList, GetQuietMovesQuietEntriesInDownwardOrder)
 {
   // capture e4xd5, quiet e2e3, quiet g1f3, promotion a7a8q; castling counts as quiet.
