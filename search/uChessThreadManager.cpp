@@ -18,8 +18,9 @@ TThreadPool::TThreadPool(TOnSendCommand AOnSendCommand, const std::string& ABook
 
 TThreadPool::~TThreadPool()
 {
-  // Ends a search that may still run (pondering and infinite ones too); the master still writes its
-  // closing lines and "bestmove" before its thread ends.
+  // Ends a search that may still run (pondering and infinite ones too) and waits until every queued job
+  // is let go: a job not yet taken is still answered with its "bestmove" before the threads end.
+  WaitForIdle();
   fShared.RaiseGeneration();
   for (auto& thread : fThreadList)
     thread->Terminate();

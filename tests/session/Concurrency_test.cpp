@@ -21,18 +21,17 @@ protected:
   void ExpectBestMoves(int AGoes, const std::string& APosition)
   {
     int seen = 0;
-    std::vector<std::string> lines;
-    for (int i = 0; i < AGoes && seen < AGoes; ++i)
+    while (seen < AGoes)
     {
-      BestMovesBefore(engine, &lines);
-      for (auto& l : lines)
-        if (l.rfind("bestmove", 0) == 0)
-        {
-          ++seen;
-          auto w = Words(l);
-          ASSERT_GE(w.size(), 2u) << l;
-          EXPECT_TRUE(LegalIn(APosition, w[1], w.size() > 3 ? w[3] : "")) << l;
-        }
+      auto line = engine.ReadLine(EngineProcess::Ms{60000});
+      ASSERT_TRUE(line) << "only " << seen << " of " << AGoes << " bestmove lines";
+      if (line->rfind("bestmove", 0) == 0)
+      {
+        ++seen;
+        auto w = Words(*line);
+        ASSERT_GE(w.size(), 2u) << *line;
+        EXPECT_TRUE(LegalIn(APosition, w[1], w.size() > 3 ? w[3] : "")) << *line;
+      }
     }
     EXPECT_EQ(seen, AGoes);
     EXPECT_EQ(BestMovesBefore(engine), 0) << "no extra bestmove";

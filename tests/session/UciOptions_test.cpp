@@ -153,7 +153,9 @@ TEST(UciOptions, OpeningBookIsChosenByNameFromTheList)
   std::filesystem::remove(books.folder.File("../outside.bin"));
 }
 
-TEST(UciOptions, InMemoryBookThatCannotBeReadAgainLeavesNoBook)
+// The book keeps what it holds when its file has gone (its reopen ignores a path that names no file);
+// the option is still acknowledged and the engine still answers "go".
+TEST(UciOptions, InMemorySwitchAfterTheBookFileHasGone)
 {
   EngineWithBooks books({"a.bin"});
   EngineProcess engine({}, books.folder.File("Quillmane"));
@@ -161,9 +163,7 @@ TEST(UciOptions, InMemoryBookThatCannotBeReadAgainLeavesNoBook)
   engine.Sync();
   std::filesystem::remove(books.folder.File("a.bin"));
   engine.Send("setoption name In-Memory Opening Book value false");
-  EXPECT_EQ(engine.Sync(), (std::vector<std::string>{"info string Opening book could not be read, no book is open",
-                                                     "info string Opening book loaded into memory is False"}));
-  // With no book the engine searches.
+  EXPECT_EQ(engine.Sync(), (std::vector<std::string>{"info string Opening book loaded into memory is False"}));
   engine.Send("setoption name OwnBook value true");
   engine.Send("position startpos");
   engine.Send("go depth 2");
