@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # ./build.sh run   builds the Release engine and starts it on standard input/output
-# ./build.sh test  builds Release and sanitizer builds and runs the whole test suite
+# ./build.sh test  builds Release and sanitizer builds and runs the whole test suite, then a short fuzz run
+# ./build.sh fuzz [seconds]  builds the libFuzzer targets with clang and runs each for that long (60)
 set -euo pipefail
 cd "$(dirname "$0")"
 
-install_missing() {
+install_missing() { # extra packages...
   local missing=()
-  for pkg in cmake ninja-build g++ libgtest-dev; do
+  for pkg in cmake ninja-build g++ libgtest-dev "$@"; do
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
   done
   if [ ${#missing[@]} -gt 0 ]; then
@@ -27,6 +28,18 @@ configure_and_build() { # folder, extra cmake arguments...
 
 jobs=$(nproc)
 
+# Each fuzz target for the given seconds; a finding stops the run with the input that caused it.
+run_fuzz() { # seconds
+  install_missing clang
+  CC=clang CXX=clang++ configure_and_build build/fuzz -DQUILL_FUZZ=ON -DQUILL_TESTS=OFF
+  for target in build/fuzz/*_fuzz; do
+    local corpus="build/fuzz/corpus-$(basename "$target")"
+    mkdir -p "$corpus"
+    # Perft lines of the dispatcher go to standard output; only findings matter here.
+    "$target" -max_total_time="$1" -rss_limit_mb=4096 -timeout=30 -artifact_prefix=build/fuzz/ "$corpus" >/dev/null
+  done
+}
+
 case "${1:-}" in
   run)
     install_missing
@@ -34,7 +47,8 @@ case "${1:-}" in
     exec build/release/Quillmane
     ;;
   test)
-    install_missing
+    # polyglot: the real controller of the session tests (they skip without it).
+    install_missing polyglot
     configure_and_build build/release
     ctest --test-dir build/release --output-on-failure -j "$jobs"
     # The sanitizer builds skip the long Deep tests, which the Release run has covered.
@@ -43,9 +57,13 @@ case "${1:-}" in
       ctest --test-dir build/asan --output-on-failure -j "$jobs" -E Deep
     configure_and_build build/tsan -DQUILL_SANITIZE=thread
     TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan --output-on-failure -j "$jobs" -E Deep
+    run_fuzz 20
+    ;;
+  fuzz)
+    run_fuzz "${2:-60}"
     ;;
   *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|test|fuzz [seconds]" >&2
     exit 2
     ;;
 esac

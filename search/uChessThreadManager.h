@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -20,7 +21,8 @@
 class TThreadPool
 {
 public:
-  explicit TThreadPool(TOnSendCommand AOnSendCommand);
+  // ABookFolder: where the books are looked for; blank for the executable's folder.
+  explicit TThreadPool(TOnSendCommand AOnSendCommand, const std::string& ABookFolder = "");
   // Ends a running search (pondering and infinite ones too) and joins every thread.
   ~TThreadPool();
   TThreadPool(const TThreadPool&) = delete;
@@ -52,8 +54,14 @@ public:
   void SetOwnBook(bool AValue) { fOwnBook = AValue; }
   int pvCount() const { return fPVCount; }
   void SetpvCount(int AValue);
-  bool Chess960() const { return fChess960; }
+  // The castling text form of the next search: on when the controller asked for Chess960, or when the
+  // game position's own setup is one (set by "position"), so "startpos" in a Chess960 game keeps it.
+  bool Chess960() const { return fChess960Option || fChess960; }
+  // The position's part: "startpos" clears it, a Chess960 setup sets it.
   void SetChess960(bool AValue) { fChess960 = AValue; }
+  // The UCI_Chess960 option.
+  bool Chess960Option() const { return fChess960Option; }
+  void SetChess960Option(bool AValue) { fChess960Option = AValue; }
   bool ShowCurrentLine() const { return fShowCurrentLine; }
   void SetShowCurrentLine(bool AValue) { fShowCurrentLine = AValue; }
   bool ShowRefutations() const { return fShowRefutations; }
@@ -67,6 +75,10 @@ public:
   std::uint32_t Generation() const { return fShared.Generation.load(std::memory_order_acquire); }
 
 private:
+  // The legal moves of the search-move list, each once, in the given order.
+  std::shared_ptr<const TSearchMoveList> LegalSearchMoves() const;
+  bool AnswerFromBook(const TSearchMoveList* ASearchMoves);
+
   TSearchShared fShared;
   std::unique_ptr<TChessBoard> fBoard;
   TTimeControl fTimeControl;
@@ -77,7 +89,10 @@ private:
   std::unique_ptr<TPolyglotOpeningBook> fOpeningBook;
   int fPVCount = 1;
   bool fChess960 = false;
+  bool fChess960Option = false;
   bool fShowCurrentLine = false;
   bool fShowRefutations = false;
+  // Whether the jobs last queued ponder: only then does "ponderhit" act.
+  bool fPonderJobs = false;
   std::shared_ptr<TSearchMoveList> fSearchMoveList;
 };

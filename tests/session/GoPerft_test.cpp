@@ -75,7 +75,7 @@ TEST_F(GoPerft, CountsFromTheGameBoard)
       {"position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", "go perft 3",
        "Nodes: 97,862, "},
       {"position startpos", "GO PERFT 0", "Nodes: 20, "},
-      {"position startpos", "go perft 2 depth 9", "Nodes: 20, "}, // depth after perft makes it a depth search
+      {"position startpos", "go perft 2 depth 2", "Nodes: 20, "}, // depth after perft makes it a depth search
       {"position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go perft 3", "Nodes: 0, "},
   };
   for (auto& c : cases)
@@ -84,7 +84,14 @@ TEST_F(GoPerft, CountsFromTheGameBoard)
     engine.Send(c.go);
     if (std::string(c.go).find("depth") != std::string::npos)
     {
-      EXPECT_EQ(engine.Sync(), std::vector<std::string>{}) << c.go;
+      auto lines = engine.ReadUntil("bestmove", EngineProcess::Ms{1});
+      while (lines.empty() || lines.back().rfind("bestmove", 0) != 0)
+      {
+        auto line = engine.ReadLine(EngineProcess::Ms{60000});
+        ASSERT_TRUE(line) << c.go << ": a depth search ends with bestmove";
+        ASSERT_NE(line->rfind("Nodes: ", 0), 0u) << c.go << ": no perft";
+        lines.push_back(*line);
+      }
       continue;
     }
     auto lines = ReadPerft();
@@ -117,22 +124,42 @@ TEST_F(GoPerft, LinesComeBeforeTheNextReply)
   EXPECT_EQ(lines[22], "readyok");
 }
 
-TEST_F(GoPerft, BareGoRepeatsPerftAtDepthOne)
+// A bare "go" after perft is a search (the last type but perft), so the controller gets its "bestmove".
+TEST_F(GoPerft, BareGoAfterPerftIsASearch)
 {
   engine.Send("position startpos");
   engine.Send("go perft 2");
   ReadPerft();
   engine.Send("go");
-  auto lines = ReadPerft();
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.back().substr(0, 11), "Nodes: 20, ");
+  engine.Send("stop");
+  while (true)
+  {
+    auto line = engine.ReadLine(EngineProcess::Ms{60000});
+    ASSERT_TRUE(line);
+    ASSERT_NE(line->rfind("Nodes: ", 0), 0u) << "perft ran again";
+    if (line->rfind("bestmove ", 0) == 0)
+      break;
+  }
 }
 
 TEST_F(GoPerft, MalformedValueIsReportedAndTheEngineGoesOn)
 {
-  engine.Send("go perft");
-  engine.Send("go perft x7");
-  auto lines = engine.Sync();
-  EXPECT_EQ(lines, (std::vector<std::string>{"info string Invalid value for go perft: (missing)",
-                                             "info string Invalid value for go perft: x7"}));
+  // The keyword is skipped with its bad value; what is left is a search.
+  for (const char* go : {"go perft", "go perft x7"})
+  {
+    engine.Send(go);
+    engine.Send("stop");
+    std::vector<std::string> infoStrings;
+    while (true)
+    {
+      auto line = engine.ReadLine(EngineProcess::Ms{60000});
+      ASSERT_TRUE(line) << go;
+      if (line->rfind("info string", 0) == 0)
+        infoStrings.push_back(*line);
+      if (line->rfind("bestmove ", 0) == 0)
+        break;
+    }
+    EXPECT_EQ(infoStrings, std::vector<std::string>{std::string("info string Invalid value for go perft: ") +
+                                                    (go[8] ? "x7" : "(missing)")});
+  }
 }
