@@ -297,7 +297,8 @@ TEST_F(TSearchTest, SelectiveDepthLinesNameTheIteration)
   EXPECT_EQ(sel[0], "info depth 1 seldepth 1");
   int last = 0;
   for (const std::string& l : lines)
-    if (!Contains(l, " pv ") && !Contains(l, "info time") && l.starts_with("info depth "))
+    // Current-move lines share the prefix; they come only after 300 ms, as in a slow sanitizer build.
+    if (!Contains(l, " pv ") && !Contains(l, " currmove ") && l.starts_with("info depth "))
     {
       const std::vector<std::string> words = Split(l);
       ASSERT_EQ(words.size(), 5u) << l;
