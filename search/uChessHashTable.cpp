@@ -7,16 +7,9 @@
 
 #include "platform/Memory.h"
 
-namespace {
-
-// Slots start on a cache line, so a bucket of two slots spans at most two lines.
-constexpr std::align_val_t SlotAlignment{64};
-
-} // namespace
-
 void THashTable::TSlotDeleter::operator()(TSlot* ASlots) const
 {
-  ::operator delete[](ASlots, SlotAlignment);
+  platform::FreeLargeTable(ASlots);
 }
 
 THashTable::THashTable(std::uint64_t AMegabytes)
@@ -42,7 +35,8 @@ bool THashTable::SetSize(std::uint64_t AMegabytes)
   const std::uint64_t physical = platform::TotalPhysicalMemory();
   if (physical != 0 && bytes > physical)
     return false;
-  void* memory = ::operator new[](bytes, SlotAlignment, std::nothrow);
+  // Page-aligned, so slots start on a cache line and a bucket of two slots spans at most two lines.
+  void* memory = platform::AllocateLargeTable(bytes);
   if (memory == nullptr)
     return false;
   fTable.reset(static_cast<TSlot*>(memory));
