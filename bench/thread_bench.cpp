@@ -1,6 +1,6 @@
 // Hand-run: search speed with 1, 2, 4 and 8 threads. Each position is searched for a fixed time from a
 // cleared table; the nodes per second come from the engine's last statistics line.
-// Usage: thread_bench ENGINE [milliseconds per search]
+// Usage: thread_bench ENGINE [milliseconds per search] [hash megabytes]
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -50,12 +50,14 @@ int main(int argc, char** argv)
 {
   if (argc < 2)
   {
-    std::fprintf(stderr, "usage: %s ENGINE [milliseconds]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s ENGINE [milliseconds] [hash megabytes]\n", argv[0]);
     return 2;
   }
   const int ms = argc > 2 ? std::max(100, std::atoi(argv[2])) : 3000;
+  const int hash = argc > 3 ? std::max(2, std::atoi(argv[3])) : 256;
   EngineProcess engine({}, argv[1]);
   engine.ReadLine();
+  engine.Send("setoption name Hash value " + std::to_string(hash));
   double single = 0;
   for (int threads : {1, 2, 4, 8})
   {
