@@ -253,7 +253,10 @@ void TPolyglotOpeningBook::SetInMemory(bool Value)
   if (Value == fInMemory)
     return;
   fInMemory = Value;
-  SetOpeningBook(fOpeningBook);
+  // A book whose file has gone since is closed, not kept in the old mode behind a switch that says
+  // otherwise.
+  if (!SetOpeningBook(fOpeningBook))
+    CloseBook();
 }
 
 void TPolyglotOpeningBook::SetRandomness(double Value)

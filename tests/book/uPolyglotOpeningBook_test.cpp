@@ -216,6 +216,22 @@ TEST(BookLookup, ToggleInMemoryTwiceKeepsTheBook)
   }
 }
 
+// The other mode has to read the file again; once it has gone, no book stays open in either mode.
+TEST(BookLookup, ModeSwitchAfterTheFileHasGoneLeavesNoBook)
+{
+  for (const bool inMemory : {true, false})
+  {
+    TOpenBook open(EdgeBook, inMemory);
+    TPolyglotOpeningBook& book = *open.book;
+    ASSERT_TRUE(book.IsOpen());
+    ASSERT_EQ(::unlink(book.OpeningBook().c_str()), 0);
+    book.SetInMemory(!inMemory);
+    EXPECT_FALSE(book.IsOpen()) << inMemory;
+    EXPECT_TRUE(book.GetBookMoves(TopBit).empty()) << inMemory;
+    EXPECT_TRUE(book.GetBookMove(TopBit).empty()) << inMemory;
+  }
+}
+
 TEST(BookLookup, BadPathKeepsTheOpenBook)
 {
   TOpenBook open(EdgeBook, false);

@@ -153,8 +153,8 @@ TEST(UciOptions, OpeningBookIsChosenByNameFromTheList)
   std::filesystem::remove(books.folder.File("../outside.bin"));
 }
 
-// The book keeps what it holds when its file has gone (its reopen ignores a path that names no file);
-// the option is still acknowledged and the engine still answers "go".
+// Switching the mode of a book whose file has gone leaves no book open and says so; the engine then
+// searches instead of answering from the book.
 TEST(UciOptions, InMemorySwitchAfterTheBookFileHasGone)
 {
   EngineWithBooks books({"a.bin"});
@@ -163,16 +163,20 @@ TEST(UciOptions, InMemorySwitchAfterTheBookFileHasGone)
   engine.Sync();
   std::filesystem::remove(books.folder.File("a.bin"));
   engine.Send("setoption name In-Memory Opening Book value false");
-  EXPECT_EQ(engine.Sync(), (std::vector<std::string>{"info string Opening book loaded into memory is False"}));
+  EXPECT_EQ(engine.Sync(), (std::vector<std::string>{"info string Opening book could not be read, no book is open",
+                                                     "info string Opening book loaded into memory is False"}));
   engine.Send("setoption name OwnBook value true");
   engine.Send("position startpos");
   engine.Send("go depth 2");
-  bool searched = false;
-  for (int i = 0; i < 200 && !searched; ++i)
+  // A book answer is a lone "bestmove"; a search reports "info" lines first.
+  bool info = false, best = false;
+  for (int i = 0; i < 200 && !best; ++i)
   {
     auto line = engine.ReadLine(EngineProcess::Ms{60000});
     ASSERT_TRUE(line);
-    searched = line->rfind("bestmove", 0) == 0;
+    info = info || line->rfind("info ", 0) == 0;
+    best = line->rfind("bestmove", 0) == 0;
   }
-  EXPECT_TRUE(searched);
+  EXPECT_TRUE(best);
+  EXPECT_TRUE(info);
 }
