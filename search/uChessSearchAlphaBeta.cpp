@@ -3,6 +3,26 @@
 // The search below the root. Everything here runs on the hot path: no allocation, no strings, no
 // virtual calls; lines go out only from the rare report branches.
 
+namespace {
+
+// A move better than the best so far; one that also beats alpha heads the node's line, unless the
+// search is being abandoned and its lines mean nothing.
+inline void RaiseBest(std::int32_t AScore, std::int32_t& ABest, std::int32_t& AAlpha, TChessPlyData& APlyData,
+                      bool AAborted)
+{
+  if (AScore <= ABest)
+    return;
+  ABest = AScore;
+  if (AScore > AAlpha)
+  {
+    AAlpha = AScore;
+    if (!AAborted)
+      APlyData.UpdatePV();
+  }
+}
+
+} // namespace
+
 void TChessSearch::Poll(std::uint8_t APly)
 {
   // The generation only grows, so once changed it stays changed until the next job.
@@ -92,16 +112,7 @@ std::int32_t TChessSearch::AlphaBeta(std::uint8_t APly, int ADepth, std::int32_t
       }
       return score;
     }
-    if (score > best)
-    {
-      best = score;
-      if (score > a)
-      {
-        a = score;
-        if (!fAbortSearch)
-          pd.UpdatePV();
-      }
-    }
+    RaiseBest(score, best, a, pd, fAbortSearch);
     b = a + 1;
   }
 
@@ -175,16 +186,7 @@ std::int32_t TChessSearch::Quiesce(std::uint8_t APly, std::int32_t AAlpha, std::
     fBoard.UnMakeMove(pd.UnmakeMove);
     if (score >= ABeta)
       return score;
-    if (score > best)
-    {
-      best = score;
-      if (score > a)
-      {
-        a = score;
-        if (!fAbortSearch)
-          pd.UpdatePV();
-      }
-    }
+    RaiseBest(score, best, a, pd, fAbortSearch);
     b = a + 1;
   }
   if (inCheck && count == 0)
