@@ -37,60 +37,6 @@ void TTimeControl::Copy(const TTimeControl& ATimeControl)
   fTargetTime = 0;
 }
 
-void TTimeControl::SetWhiteTime(std::uint32_t AValue)
-{
-  fWhiteTime = AValue;
-  fSearchType = stAverageTime;
-}
-
-void TTimeControl::SetWhiteIncrement(std::uint32_t AValue)
-{
-  fWhiteIncrement = AValue;
-  fSearchType = stAverageTime;
-}
-
-void TTimeControl::SetBlackTime(std::uint32_t AValue)
-{
-  fBlackTime = AValue;
-  fSearchType = stAverageTime;
-}
-
-void TTimeControl::SetBlackIncrement(std::uint32_t AValue)
-{
-  fBlackIncrement = AValue;
-  fSearchType = stAverageTime;
-}
-
-void TTimeControl::SetMovesToGo(std::uint16_t AValue)
-{
-  fMovesToGo = AValue;
-  fSearchType = stAverageTime;
-}
-
-void TTimeControl::SetMoveTime(std::uint32_t AValue)
-{
-  fMoveTime = AValue;
-  fSearchType = stExactTime;
-}
-
-void TTimeControl::SetDepth(std::uint16_t AValue)
-{
-  fDepth = AValue;
-  fSearchType = stDepth;
-}
-
-void TTimeControl::SetNodes(std::uint64_t AValue)
-{
-  fNodes = AValue;
-  fSearchType = stNodes;
-}
-
-void TTimeControl::SetMate(std::uint8_t AValue)
-{
-  fMate = AValue;
-  fSearchType = stMate;
-}
-
 void TTimeControl::StartSearch(std::uint8_t ASideToMove)
 {
   fStopWatch.Start();

@@ -62,15 +62,15 @@ public:
   std::uint64_t Nodes() const { return fNodes; }
   std::uint8_t Mate() const { return fMate; }
 
-  void SetWhiteTime(std::uint32_t AValue);
-  void SetWhiteIncrement(std::uint32_t AValue);
-  void SetBlackTime(std::uint32_t AValue);
-  void SetBlackIncrement(std::uint32_t AValue);
-  void SetMovesToGo(std::uint16_t AValue);
-  void SetMoveTime(std::uint32_t AValue);
-  void SetDepth(std::uint16_t AValue);
-  void SetNodes(std::uint64_t AValue);
-  void SetMate(std::uint8_t AValue);
+  void SetWhiteTime(std::uint32_t AValue) { SetLimit(fWhiteTime, AValue, stAverageTime); }
+  void SetWhiteIncrement(std::uint32_t AValue) { SetLimit(fWhiteIncrement, AValue, stAverageTime); }
+  void SetBlackTime(std::uint32_t AValue) { SetLimit(fBlackTime, AValue, stAverageTime); }
+  void SetBlackIncrement(std::uint32_t AValue) { SetLimit(fBlackIncrement, AValue, stAverageTime); }
+  void SetMovesToGo(std::uint16_t AValue) { SetLimit(fMovesToGo, AValue, stAverageTime); }
+  void SetMoveTime(std::uint32_t AValue) { SetLimit(fMoveTime, AValue, stExactTime); }
+  void SetDepth(std::uint16_t AValue) { SetLimit(fDepth, AValue, stDepth); }
+  void SetNodes(std::uint64_t AValue) { SetLimit(fNodes, AValue, stNodes); }
+  void SetMate(std::uint8_t AValue) { SetLimit(fMate, AValue, stMate); }
 
   std::int64_t PanicTime() const { return fPanicTime; }
   std::int64_t TargetTime() const { return fTargetTime; }
@@ -79,6 +79,14 @@ public:
   const platform::TStopwatch& Stopwatch() const { return fStopWatch; }
 
 private:
+  // Every limit also names the kind of search it sets.
+  template <typename T>
+  void SetLimit(T& AField, T AValue, TSearchType AType)
+  {
+    AField = AValue;
+    fSearchType = AType;
+  }
+
   platform::TStopwatch fStopWatch;
   std::uint32_t fBlackIncrement = 0;
   std::uint32_t fMoveTime = 0;
