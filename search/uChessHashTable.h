@@ -192,12 +192,18 @@ inline void THashTable::Store(std::uint64_t APositionKey, std::uint8_t APly, std
   else if (AScore <= -MateBound)
     value = std::max<std::int64_t>(value - APly, -Mate);
 
+  const std::uint64_t w0 = static_cast<std::uint32_t>(static_cast<std::int32_t>(value)) |
+                           static_cast<std::uint64_t>(ABestMove) << 32 | static_cast<std::uint64_t>(ADepth) << 48 |
+                           static_cast<std::uint64_t>(AFlags) << 56;
+  const std::uint64_t w1 = static_cast<std::uint64_t>(fAge) | static_cast<std::uint64_t>(fAge) << 8;
+  // Threads that search the same tree mostly store what another thread has just stored: a slot that
+  // holds exactly this entry already is left alone, so its line stays shared in every core's cache.
+  if (Load(chosen->Word[2]) == APositionKey && Load(chosen->Word[0]) == w0 && Load(chosen->Word[1]) == w1)
+    return;
   if (chosenAge != fAge)
     fUsed.fetch_add(1, std::memory_order_relaxed);
-  Put(chosen->Word[0], static_cast<std::uint32_t>(static_cast<std::int32_t>(value)) |
-                           static_cast<std::uint64_t>(ABestMove) << 32 | static_cast<std::uint64_t>(ADepth) << 48 |
-                           static_cast<std::uint64_t>(AFlags) << 56);
-  Put(chosen->Word[1], static_cast<std::uint64_t>(fAge) | static_cast<std::uint64_t>(fAge) << 8);
+  Put(chosen->Word[0], w0);
+  Put(chosen->Word[1], w1);
   // The fields are visible before the key that makes them findable.
   FullFence();
   std::atomic_ref(chosen->Word[2]).exchange(APositionKey, std::memory_order_seq_cst);
