@@ -114,9 +114,10 @@ private:
   std::uint64_t fMask = 0;
   std::uint64_t fSize = 0;
   std::uint8_t fAge = 1;
-  // Changed by every search thread's stores: atomic increments only.
-  std::atomic<std::int64_t> fUsed{0};
   std::uint8_t fBuckets = 2;
+  // Changed by every search thread's stores: atomic increments only. On a line of its own, so an
+  // increment never takes away the line with the fields above, which every probe reads.
+  alignas(64) std::atomic<std::int64_t> fUsed{0};
 };
 
 inline bool THashTable::Probe(std::uint64_t APositionKey, std::uint8_t APly, std::int32_t& AScore,
