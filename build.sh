@@ -35,8 +35,15 @@ run_fuzz() { # seconds
   for target in build/fuzz/*_fuzz; do
     local corpus="build/fuzz/corpus-$(basename "$target")"
     mkdir -p "$corpus"
-    # Perft lines of the dispatcher go to standard output; only findings matter here.
-    "$target" -max_total_time="$1" -rss_limit_mb=4096 -timeout=30 -artifact_prefix=build/fuzz/ "$corpus" >/dev/null
+    local log="build/fuzz/$(basename "$target").log"
+    # Perft lines of the dispatcher go to standard output and libFuzzer's progress to the log; only
+    # findings matter here, and a finding prints the end of the log and stops the run.
+    if ! "$target" -max_total_time="$1" -rss_limit_mb=4096 -timeout=30 -artifact_prefix=build/fuzz/ "$corpus" \
+      >/dev/null 2>"$log"; then
+      tail -n 40 "$log" >&2
+      return 1
+    fi
+    echo "fuzz $(basename "$target"): no finding in $1 s ($(ls "$corpus" | wc -l) corpus inputs)"
   done
 }
 
