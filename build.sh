@@ -33,9 +33,11 @@ run_fuzz() { # seconds
   install_missing clang
   CC=clang CXX=clang++ configure_and_build build/fuzz -DQUILL_FUZZ=ON -DQUILL_TESTS=OFF
   for target in build/fuzz/*_fuzz; do
-    local corpus="build/fuzz/corpus-$(basename "$target")"
+    [ -f "$target" ] || continue
+    local name
+    name=$(basename "$target")
+    local corpus="build/fuzz/corpus/$name" log="build/fuzz/$name.log"
     mkdir -p "$corpus"
-    local log="build/fuzz/$(basename "$target").log"
     # Perft lines of the dispatcher go to standard output and libFuzzer's progress to the log; only
     # findings matter here, and a finding prints the end of the log and stops the run.
     if ! "$target" -max_total_time="$1" -rss_limit_mb=4096 -timeout=30 -artifact_prefix=build/fuzz/ "$corpus" \
@@ -43,7 +45,7 @@ run_fuzz() { # seconds
       tail -n 40 "$log" >&2
       return 1
     fi
-    echo "fuzz $(basename "$target"): no finding in $1 s ($(ls "$corpus" | wc -l) corpus inputs)"
+    echo "fuzz $name: no finding in $1 s ($(ls "$corpus" | wc -l) corpus inputs)"
   done
 }
 
