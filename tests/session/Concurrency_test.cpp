@@ -28,7 +28,7 @@ protected:
       if (line->rfind("bestmove", 0) == 0)
       {
         ++seen;
-        auto w = Words(*line);
+        auto w = Split(*line);
         ASSERT_GE(w.size(), 2u) << *line;
         EXPECT_TRUE(LegalIn(APosition, w[1], w.size() > 3 ? w[3] : "")) << *line;
       }

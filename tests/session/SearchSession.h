@@ -10,24 +10,8 @@
 #include <vector>
 
 #include "board/uChessBoard.h"
+#include "tests/board/BoardTestHelpers.h"
 #include "tests/session/EngineProcess.h"
-
-// The words of a line, split at spaces.
-inline std::vector<std::string> Words(const std::string& ALine)
-{
-  std::vector<std::string> words;
-  std::size_t i = 0;
-  while (i < ALine.size())
-  {
-    std::size_t j = ALine.find(' ', i);
-    if (j == std::string::npos)
-      j = ALine.size();
-    if (j > i)
-      words.push_back(ALine.substr(i, j - i));
-    i = j + 1;
-  }
-  return words;
-}
 
 struct TSearchResult
 {
@@ -51,7 +35,7 @@ inline TSearchResult ReadBestMove(EngineProcess& AEngine, EngineProcess::Ms ATim
     r.Lines.push_back(*line);
     if (line->rfind("bestmove", 0) == 0)
     {
-      auto w = Words(*line);
+      auto w = Split(*line);
       r.BestMove = w.size() > 1 ? w[1] : "";
       if (w.size() > 3 && w[2] == "ponder")
         r.Ponder = w[3];
@@ -66,7 +50,7 @@ inline ::testing::AssertionResult LegalIn(const std::string& APosition, const st
                                           const std::string& APonder = "")
 {
   TChessBoard board(true);
-  auto w = Words(APosition);
+  auto w = Split(APosition);
   std::size_t i = 1;
   if (i < w.size() && w[i] == "fen")
   {
