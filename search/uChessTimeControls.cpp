@@ -62,10 +62,13 @@ void TTimeControl::StartSearch(std::uint8_t ASideToMove)
   else
   {
     target = std::max<std::int64_t>(own / 25 + inc80 - overhead, 1);
-    // Equal increments: spend more while ahead on the clock, less while behind.
+    // Equal increments: spend more while ahead on the clock, less while behind. At most twice the plain
+    // target: against an opponent with almost no time left the factor would spend half the clock.
     if (fWhiteIncrement == fBlackIncrement && opp > 0)
-      target = static_cast<std::int64_t>(
-          std::nearbyint(std::sqrt(static_cast<double>(own) / static_cast<double>(opp)) * static_cast<double>(target)));
+    {
+      const double factor = std::min(std::sqrt(static_cast<double>(own) / static_cast<double>(opp)), 2.0);
+      target = static_cast<std::int64_t>(std::nearbyint(factor * static_cast<double>(target)));
+    }
     panic = target * 3 / 2;
   }
   // An increment is earned only after the move: never plan beyond what the clock holds now.

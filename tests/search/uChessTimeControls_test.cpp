@@ -55,8 +55,12 @@ TEST_F(TimeControlTest, ClockBudgets)
       {200, 50, 0, 0, 0, 10, 0, 2, 3},                  // 8 - 10 is raised to 1, then doubled
       {30000, 60000, 500, 1000, 0, 10, 1, 3190, 4785},  // black: btime 60000, binc 1000
       {60000, 30000, 1000, 500, 0, 10, 1, 1590, 2385},  // black: 1200 + 400 - 10
-      {62500, 10000, 0, 0, 0, 2499, 0, 2, 3},           // 1 * 2.5 rounds to the even 2
-      {122500, 10000, 0, 0, 0, 4899, 0, 4, 6},          // 1 * 3.5 rounds to the even 4
+      {22500, 10000, 0, 0, 0, 895, 0, 8, 12},           // 5 * 1.5 rounds to the even 8
+      {22500, 10000, 0, 0, 0, 893, 0, 10, 15},          // 7 * 1.5 rounds to the even 10
+      {10000, 20, 0, 0, 0, 10, 0, 780, 1170},           // sqrt(500) is capped at 2: 390 * 2
+      {363, 5, 50, 50, 0, 10, 0, 88, 132},              // sqrt(72.6) is capped at 2: (14 + 40 - 10) * 2
+      {10000, 10000, 0, 0, 0, 10, 0, 390, 585},         // equal clocks keep the plain target
+      {62500, 10000, 0, 0, 0, 2499, 0, 2, 3},           // 2.5 is capped: 1 * 2
       {60000, 60000, 0, 0, 1, 10, 0, 59990, 59990},     // movestogo 1: capped by the clock
   };
   for (const ClockCase& c : cases)
