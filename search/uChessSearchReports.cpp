@@ -121,10 +121,12 @@ void TChessSearch::PeriodicStatistics(int APly)
 void TChessSearch::SendPVLine(int ADepth)
 {
   const TChessPV& e = fMoves[0];
+  // The line ends with the moves: clients read everything after "pv" as the variation.
   std::string line = "info depth " + std::to_string(ADepth) + " seldepth " + std::to_string(fDeepestSelective) +
-                     " score " + ScoreToStr(e.Score()) + (fpvCount > 1 ? " multipv 1 pv " : " pv ");
+                     " score " + ScoreToStr(e.Score()) + " time " + std::to_string(fTimeControl.Elapsed()) + " nodes " +
+                     std::to_string(static_cast<std::int64_t>(TotalNodes())) +
+                     (fpvCount > 1 ? " multipv 1 pv " : " pv ");
   line += PVText(e);
-  line += " nodes " + std::to_string(static_cast<std::int64_t>(TotalNodes()));
   Send(line);
 }
 

@@ -85,7 +85,8 @@ TEST_F(TSearchTest, MatesAreFoundAtTheirDepth)
     ASSERT_GE(lines.size(), 2u);
     const std::string& final = lines[lines.size() - 2];
     EXPECT_TRUE(final.starts_with("info depth " + std::to_string(plies) + " seldepth ")) << final;
-    EXPECT_TRUE(Contains(final, " score mate " + std::to_string(c.mateIn) + " pv " + c.key)) << final;
+    EXPECT_TRUE(Contains(final, " score mate " + std::to_string(c.mateIn) + " time ")) << final;
+    EXPECT_TRUE(Contains(final, " pv " + std::string(c.key))) << final;
     EXPECT_TRUE(lines.back().starts_with(std::string("bestmove ") + c.key)) << lines.back();
   }
 }
@@ -201,8 +202,11 @@ TEST_F(TSearchTest, FixedDepthSearchIsRepeatable)
       const std::vector<std::string> lines = Run(fen, 4);
       nodes[run] = search->Nodes();
       qnodes[run] = search->QNodes();
-      // The final line without its node count.
+      // The final line without its time.
       final[run] = lines[lines.size() - 2];
+      const std::size_t time = final[run].find(" time ");
+      ASSERT_NE(time, std::string::npos) << final[run];
+      final[run].erase(time, final[run].find(" nodes ") - time);
     }
     EXPECT_GT(nodes[0], 0u);
     EXPECT_EQ(nodes[0], nodes[1]) << fen;

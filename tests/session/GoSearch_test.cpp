@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -195,6 +197,47 @@ TEST_F(GoSearch, MateInTwoAndThree)
       EXPECT_TRUE(HasLine(r.Lines, "score mate " + std::to_string(c.moves))) << c.fen << " / " << go;
       EXPECT_EQ(BestMovesBefore(engine), 0);
     }
+}
+
+// Clients take everything after "pv" as moves: every line with a variation ends with it, and the lines of
+// the best entry carry the time and the node total in front of it.
+TEST_F(GoSearch, PrincipalVariationEndsEveryLine)
+{
+  const std::string position = "position startpos moves e2e4 e7e5 g1f3";
+  for (const char* multiPV : {"1", "3"})
+  {
+    engine.Send(std::string("setoption name MultiPV value ") + multiPV);
+    auto r = Go(position, "go depth 6");
+    int timed = 0;
+    std::string final;
+    for (const std::string& line : r.Lines)
+    {
+      const auto w = Split(line);
+      const auto pv = std::find(w.begin(), w.end(), "pv");
+      if (pv == w.end())
+        continue;
+      std::string moves = position;
+      for (auto m = pv + 1; m != w.end(); ++m)
+      {
+        EXPECT_TRUE(LegalIn(moves, *m)) << line;
+        moves += " " + *m;
+      }
+      EXPECT_NE(pv + 1, w.end()) << line;
+      const auto time = std::find(w.begin(), pv, "time");
+      if (time == pv)
+        continue;
+      ++timed;
+      final = line;
+      // "... time T nodes N [multipv 1] pv ..."
+      ASSERT_LT(time + 3, pv) << line;
+      EXPECT_EQ(time[2], "nodes") << line;
+      EXPECT_GE(std::stoll(time[1]), 0) << line;
+      EXPECT_GT(std::stoll(time[3]), 0) << line;
+      EXPECT_EQ(time + 4 == pv, std::string(multiPV) == "1") << line;
+    }
+    EXPECT_GT(timed, 0) << "MultiPV " << multiPV;
+    EXPECT_EQ(final, r.Lines[r.Lines.size() - 2]) << "the final line is timed";
+  }
 }
 
 TEST(MateOracle, PositionsNeedExactlyTheirMoves)
