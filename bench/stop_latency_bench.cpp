@@ -9,9 +9,7 @@
 
 #include <unistd.h>
 
-// The engine path always comes from the command line.
-#define QUILL_ENGINE_PATH ""
-#include "tests/session/EngineProcess.h"
+#include "platform/ChildProcess.h"
 
 int main(int argc, char** argv)
 {
@@ -22,7 +20,7 @@ int main(int argc, char** argv)
   }
   using Clock = std::chrono::steady_clock;
   {
-    EngineProcess engine({}, argv[1]);
+    platform::TChildProcess engine({}, argv[1]);
     engine.ReadLine();
     engine.Send("setoption name Threads value 4");
     engine.Sync();
@@ -45,7 +43,7 @@ int main(int argc, char** argv)
                 ms.back());
   }
   {
-    EngineProcess engine({}, argv[1]);
+    platform::TChildProcess engine({}, argv[1]);
     engine.ReadLine();
     engine.Send("setoption name Threads value 8");
     engine.Sync();

@@ -7,9 +7,7 @@
 #include <string>
 #include <vector>
 
-// The engine path always comes from the command line.
-#define QUILL_ENGINE_PATH ""
-#include "tests/session/EngineProcess.h"
+#include "platform/ChildProcess.h"
 
 namespace {
 
@@ -27,13 +25,13 @@ constexpr TBenchPosition kPositions[] = {
 };
 
 // The nps figure of the last "info time ... nps N" line before "bestmove", 0 when none came.
-double SearchNps(EngineProcess& AEngine, const char* AFEN, int AMilliseconds)
+double SearchNps(platform::TChildProcess& AEngine, const char* AFEN, int AMilliseconds)
 {
   AEngine.Send("ucinewgame");
   AEngine.Send(std::string("position fen ") + AFEN);
   AEngine.Send("go movetime " + std::to_string(AMilliseconds));
   double nps = 0;
-  while (auto line = AEngine.ReadLine(EngineProcess::Ms(AMilliseconds + 10000)))
+  while (auto line = AEngine.ReadLine(platform::TChildProcess::Ms(AMilliseconds + 10000)))
   {
     if (line->rfind("bestmove", 0) == 0)
       break;
@@ -55,7 +53,7 @@ int main(int argc, char** argv)
   }
   const int ms = argc > 2 ? std::max(100, std::atoi(argv[2])) : 3000;
   const int hash = argc > 3 ? std::max(2, std::atoi(argv[3])) : 256;
-  EngineProcess engine({}, argv[1]);
+  platform::TChildProcess engine({}, argv[1]);
   engine.ReadLine();
   engine.Send("setoption name Hash value " + std::to_string(hash));
   double single = 0;
