@@ -7,7 +7,9 @@ namespace platform {
 
 // A thread object in the style the search expects: construct, Start(), later Terminate() and
 // WaitFor(). Execute() polls Terminated() between jobs. An exception that escapes Execute() ends the
-// process through the last-resort handler (one line on stderr, exit code 1).
+// process through the last-resort handler (one line on stderr, exit code 1). The search threads catch
+// what a job throws inside their own Execute(), so a failed search still answers with its "bestmove";
+// only a fault outside a job reaches the handler.
 //
 // Join order: the thread is joined before any part of its object is destroyed. Members of a derived
 // class are gone by the time ~TThread runs, so the derived class stops and joins first thing in its

@@ -7,8 +7,8 @@
 #include "search/uChessHashTable.h"
 #include "search/uChessPlyData.h"
 
-// One root move with the latest result of searching it. Move texts are read from the move table when
-// needed, so castling follows the current search's Chess960 form.
+// One root move with the latest result of searching it. The move's own text is taken from the move
+// table when the entry is made, at the start of a search, so it carries that search's castling form.
 class TChessPV
 {
 public:
