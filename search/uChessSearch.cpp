@@ -93,10 +93,9 @@ void TChessSearch::TakeOver(const TSearchJob& AJob)
   }
   else
     fState.store(ssSearching, std::memory_order_seq_cst);
-  fpvCount = AJob.pvCount() < 1 ? 1 : AJob.pvCount();
-  fShowCurrentLine = AJob.ShowCurrentLine();
-  fShowRefutations = AJob.ShowRefutations();
-  fSearchMoves = AJob.SearchMoveList();
+  fSettings = AJob.Settings();
+  if (fSettings.pvCount < 1)
+    fSettings.pvCount = 1;
 }
 
 void TChessSearch::RunJob(const TSearchJob& AJob)
@@ -148,15 +147,16 @@ void TChessSearch::RunJob(const TSearchJob& AJob)
 
 void TChessSearch::GenerateRootMoves()
 {
-  TMoveList list;
-  // Search moves come from the controller untested: only distinct legal ones are kept.
-  if (fSearchMoves)
-    for (const std::uint16_t m : *fSearchMoves)
-      if (m && list.Count < TMoveList::Capacity && fBoard.IsMoveLegal(m) && list.IndexOf(m) < 0)
-        list.Add(m);
-  if (list.Count == 0)
-    fBoard.GenerateMoves(list);
   fMoves.clear();
+  // The pool has checked the search moves on this position: they are taken as they come.
+  if (fSettings.SearchMoveList && !fSettings.SearchMoveList->empty())
+  {
+    for (const std::uint16_t m : *fSettings.SearchMoveList)
+      fMoves.emplace_back(m, &fBoard, fHashTable);
+    return;
+  }
+  TMoveList list;
+  fBoard.GenerateMoves(list);
   for (int i = 0; i < list.Count; ++i)
     fMoves.emplace_back(list.Move[i], &fBoard, fHashTable);
 }
@@ -165,7 +165,7 @@ void TChessSearch::SetRootWindow(int AIndex, std::int32_t& AAlpha, std::int32_t&
 {
   fFailHighCount = 0;
   fFailLowCount = 0;
-  if (AIndex < fpvCount)
+  if (AIndex < fSettings.pvCount)
   {
     AAlpha = -MATE;
     ABeta = MATE;
@@ -173,7 +173,7 @@ void TChessSearch::SetRootWindow(int AIndex, std::int32_t& AAlpha, std::int32_t&
   }
   else
   {
-    const std::int32_t s = fMoves[fpvCount - 1].Score();
+    const std::int32_t s = fMoves[fSettings.pvCount - 1].Score();
     AAlpha = s;
     ABeta = s + 1;
     fFailLowBound = s;
@@ -221,7 +221,7 @@ void TChessSearch::IterativeDeepening()
         RootFailHigh(beta);
         score = -AlphaBeta(1, depth - 1, -beta, -alpha);
       }
-      if (fMainThread && fShowRefutations && !fAbortSearch)
+      if (fMainThread && fSettings.ShowRefutations && !fAbortSearch)
         SendRefutation(m);
       fBoard.UnMakeMove(rootUndo);
       if (!fAbortSearch)
@@ -277,12 +277,12 @@ void TChessSearch::UpdateRootMove(int ADepth, int AIndex, std::int32_t AScore, i
   }
   if (!fMainThread || ADepth <= 2)
     return;
-  if (fpvCount == 1)
+  if (fSettings.pvCount == 1)
   {
     if (j == 0)
       SendPVLine(ADepth);
   }
-  else if (j < fpvCount)
+  else if (j < fSettings.pvCount)
     SendMultiPVBlock(ADepth);
 }
 

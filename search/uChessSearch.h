@@ -45,7 +45,7 @@ public:
   TChessBoard& Board() { return fBoard; }
   TChessHistory& History() { return fHistory; }
   TTimeControl& TimeControl() { return fTimeControl; }
-  int pvCount() const { return fpvCount; }
+  int pvCount() const { return fSettings.pvCount; }
   TLockFreeQueue<TSearchJob*>& JobQueue() { return fJobQueue; }
 
   // Written only by this thread, read by others relaxed; zeroed by the pool before jobs are queued.
@@ -128,7 +128,6 @@ private:
   bool fMainThread;
   TOnSendCommand fOnSendCommand;
   std::function<void()> fOnDoStop;
-  int fpvCount = 1;
   TTimeControl fTimeControl;
   TOnGetNodesEvent fOnGetNodes;
   // Written only by this thread (relaxed load and store, no read-modify-write), read relaxed by others.
@@ -145,7 +144,6 @@ private:
   std::uint16_t fInfoDelay = 300;
   bool fAbortSearch = true;
   TLockFreeQueue<TSearchJob*> fJobQueue;
-  bool fShowRefutations = false;
-  bool fShowCurrentLine = false;
-  std::shared_ptr<const TSearchMoveList> fSearchMoves;
+  // The job's settings; pvCount is at least 1.
+  TSearchSettings fSettings;
 };

@@ -114,7 +114,7 @@ void TChessSearch::PeriodicStatistics(int APly)
     return;
   fTimeControl.SetLastUpdate(now);
   SendUpdateStatistics();
-  if (fShowCurrentLine)
+  if (fSettings.ShowCurrentLine)
     SendCurrentLine(APly);
 }
 
@@ -125,14 +125,15 @@ void TChessSearch::SendPVLine(int ADepth)
   std::string line = "info depth " + std::to_string(ADepth) + " seldepth " + std::to_string(fDeepestSelective) +
                      " score " + ScoreToStr(e.Score()) + " time " + std::to_string(fTimeControl.Elapsed()) + " nodes " +
                      std::to_string(static_cast<std::int64_t>(TotalNodes())) +
-                     (fpvCount > 1 ? " multipv 1 pv " : " pv ");
+                     (fSettings.pvCount > 1 ? " multipv 1 pv " : " pv ");
   line += PVText(e);
   Send(line);
 }
 
 void TChessSearch::SendMultiPVBlock(int ADepth)
 {
-  const int lines = fpvCount < static_cast<int>(fMoves.size()) ? fpvCount : static_cast<int>(fMoves.size());
+  const int lines =
+      fSettings.pvCount < static_cast<int>(fMoves.size()) ? fSettings.pvCount : static_cast<int>(fMoves.size());
   for (int k = 0; k < lines; ++k)
   {
     std::string line = "info depth " + std::to_string(ADepth) + " seldepth " + std::to_string(fDeepestSelective) +

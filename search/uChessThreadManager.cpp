@@ -57,7 +57,7 @@ void TThreadPool::SetCount(int AValue)
 
 void TThreadPool::SetpvCount(int AValue)
 {
-  fPVCount = std::clamp(AValue, 1, 255);
+  fSettings.pvCount = std::clamp(AValue, 1, 255);
 }
 
 void TThreadPool::SetSearchMoveList(std::size_t ASize)
@@ -128,7 +128,8 @@ std::shared_ptr<const TSearchMoveList> TThreadPool::LegalSearchMoves() const
   // The root list takes its moves as they come: a word that named no legal move must not reach it.
   auto legal = std::make_shared<TSearchMoveList>();
   for (std::uint16_t move : *fSearchMoveList)
-    if (fBoard->IsMoveLegal(move) && std::find(legal->begin(), legal->end(), move) == legal->end())
+    if (move != 0 && legal->size() < TMoveList::Capacity && fBoard->IsMoveLegal(move) &&
+        std::find(legal->begin(), legal->end(), move) == legal->end())
       legal->push_back(move);
   if (legal->empty())
   {
@@ -161,9 +162,12 @@ bool TThreadPool::AnswerFromBook(const TSearchMoveList* ASearchMoves)
 void TThreadPool::StartThinking(bool IsPondering)
 {
   WaitForIdle();
-  const std::shared_ptr<const TSearchMoveList> searchMoves = LegalSearchMoves();
+  TSearchSettings settings = fSettings;
+  settings.Chess960 = Chess960();
+  settings.SearchMoveList = LegalSearchMoves();
 
-  if (!IsPondering && fOwnBook && fTimeControl.SearchType() != stInfinity && AnswerFromBook(searchMoves.get()))
+  if (!IsPondering && fOwnBook && fTimeControl.SearchType() != stInfinity &&
+      AnswerFromBook(settings.SearchMoveList.get()))
     return;
 
   const std::uint32_t generation = fShared.RaiseGeneration();
@@ -171,7 +175,7 @@ void TThreadPool::StartThinking(bool IsPondering)
   for (auto& thread : fThreadList)
     thread->ResetNodes();
   // No search thread reads a move text now: none has a job.
-  SetCastlingUCIStrings(Chess960());
+  SetCastlingUCIStrings(settings.Chess960);
   fPonderJobs = IsPondering;
 
   for (std::size_t i = fThreadList.size(); i-- > 0;)
@@ -181,11 +185,7 @@ void TThreadPool::StartThinking(bool IsPondering)
     job->TimeControl().Copy(fTimeControl);
     job->SetPonder(IsPondering);
     job->SetGeneration(generation);
-    job->SetpvCount(fPVCount);
-    job->SetChess960(Chess960());
-    job->SetShowCurrentLine(fShowCurrentLine);
-    job->SetShowRefutations(fShowRefutations);
-    job->SetSearchMoveList(searchMoves);
+    job->SetSettings(settings);
     // Counted before it becomes visible, so the thread's JobDone can never come first.
     fShared.Outstanding.fetch_add(1, std::memory_order_acq_rel);
     fThreadList[i]->JobQueue().Enqueue(job);

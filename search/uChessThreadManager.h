@@ -52,7 +52,7 @@ public:
   void SetCount(int AValue);
   bool OwnBook() const { return fOwnBook; }
   void SetOwnBook(bool AValue) { fOwnBook = AValue; }
-  int pvCount() const { return fPVCount; }
+  int pvCount() const { return fSettings.pvCount; }
   void SetpvCount(int AValue);
   // The castling text form of the next search: on when the controller asked for Chess960, or when the
   // game position's own setup is one (set by "position"), so "startpos" in a Chess960 game keeps it.
@@ -62,10 +62,10 @@ public:
   // The UCI_Chess960 option.
   bool Chess960Option() const { return fChess960Option; }
   void SetChess960Option(bool AValue) { fChess960Option = AValue; }
-  bool ShowCurrentLine() const { return fShowCurrentLine; }
-  void SetShowCurrentLine(bool AValue) { fShowCurrentLine = AValue; }
-  bool ShowRefutations() const { return fShowRefutations; }
-  void SetShowRefutations(bool AValue) { fShowRefutations = AValue; }
+  bool ShowCurrentLine() const { return fSettings.ShowCurrentLine; }
+  void SetShowCurrentLine(bool AValue) { fSettings.ShowCurrentLine = AValue; }
+  bool ShowRefutations() const { return fSettings.ShowRefutations; }
+  void SetShowRefutations(bool AValue) { fSettings.ShowRefutations = AValue; }
 
   // The next search's moves; SetSearchMoveList gives a new array of ASize zeros (jobs of an earlier
   // search keep theirs).
@@ -75,7 +75,7 @@ public:
   std::uint32_t Generation() const { return fShared.Generation.load(std::memory_order_acquire); }
 
 private:
-  // The legal moves of the search-move list, each once, in the given order.
+  // The legal moves of the search-move list, each once, in the given order: the one check they get.
   std::shared_ptr<const TSearchMoveList> LegalSearchMoves() const;
   bool AnswerFromBook(const TSearchMoveList* ASearchMoves);
 
@@ -87,11 +87,10 @@ private:
   TOnSendCommand fOnSendCommand;
   bool fOwnBook = false;
   std::unique_ptr<TPolyglotOpeningBook> fOpeningBook;
-  int fPVCount = 1;
+  // The settings the next search takes; its Chess960 form and search moves are filled in at "go".
+  TSearchSettings fSettings;
   bool fChess960 = false;
   bool fChess960Option = false;
-  bool fShowCurrentLine = false;
-  bool fShowRefutations = false;
   // Whether the jobs last queued ponder: only then does "ponderhit" act.
   bool fPonderJobs = false;
   std::shared_ptr<TSearchMoveList> fSearchMoveList;

@@ -9,8 +9,8 @@ void TSearchJob::Copy(const TSearchJob& ASearchJob)
   fTimeControl.Copy(ASearchJob.fTimeControl);
   fGeneration = ASearchJob.fGeneration;
   fPonder = ASearchJob.fPonder;
-  fPVCount = ASearchJob.fPVCount;
-  fChess960 = ASearchJob.fChess960;
-  fShowRefutations = ASearchJob.fShowRefutations;
-  fShowCurrentLine = ASearchJob.fShowCurrentLine;
+  // The search moves stay this job's own.
+  std::shared_ptr<const TSearchMoveList> moves = std::move(fSettings.SearchMoveList);
+  fSettings = ASearchJob.fSettings;
+  fSettings.SearchMoveList = std::move(moves);
 }

@@ -108,40 +108,6 @@ TEST_F(TSearchTest, DepthOneFromTheStartGivesOnlyTheFinalLineAndTheMove)
   EXPECT_EQ(std::count(lines.begin(), lines.end(), lines.back()), 1);
 }
 
-TEST_F(TSearchTest, SearchMovesAreFilteredToDistinctLegalMoves)
-{
-  TChessBoard b(false);
-  b.SetFEN(Start);
-  const std::uint16_t e4 = FindMove(b, "e2e4");
-  const std::uint16_t d4 = FindMove(b, "d2d4");
-  TChessBoard black(false);
-  black.SetFEN("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1");
-  const std::uint16_t e5 = FindMove(black, "e7e5");
-
-  auto job = Job(Start, 3);
-  job->SetSearchMoveList(std::make_shared<TSearchMoveList>(TSearchMoveList{e4, 0, e5, d4, e4, 1, 60000}));
-  std::vector<std::string> lines = Run(*job);
-  ASSERT_EQ(search->Moves().size(), 2u);
-  std::vector<std::uint16_t> root = {search->Moves()[0].Move(), search->Moves()[1].Move()};
-  std::sort(root.begin(), root.end());
-  std::vector<std::uint16_t> expected = {e4, d4};
-  std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(root, expected);
-  EXPECT_TRUE(lines.back() == "bestmove e2e4" || lines.back().starts_with("bestmove e2e4 ponder ") ||
-              lines.back() == "bestmove d2d4" || lines.back().starts_with("bestmove d2d4 ponder "))
-      << lines.back();
-
-  // Nothing legal left: every legal move is searched.
-  job = Job(Start, 1);
-  job->SetSearchMoveList(std::make_shared<TSearchMoveList>(TSearchMoveList{e5, 0}));
-  Run(*job);
-  EXPECT_EQ(search->Moves().size(), 20u);
-  job = Job(Start, 1);
-  job->SetSearchMoveList(std::make_shared<TSearchMoveList>());
-  Run(*job);
-  EXPECT_EQ(search->Moves().size(), 20u);
-}
-
 TEST_F(TSearchTest, MultiPVBlocksHoldOneLinePerRootMoveAtMost)
 {
   // Only the h-pawn can move: two legal moves.
