@@ -389,11 +389,14 @@ std::string TPolyglotOpeningBook::DecodeMove(std::uint16_t APolyglotMove)
   return text;
 }
 
-std::string TPolyglotOpeningBook::GetBookMove(std::uint64_t AHash) const
+std::string TPolyglotOpeningBook::GetBookMove(std::uint64_t AHash, const TBookMoveFilter& AAccept) const
 {
   TPolyglotBookMoveArray M = GetBookMoves(AHash);
-  // An undefined promotion piece names no move; it takes no part in the choice.
-  std::erase_if(M, [](const TPolyglotBookMove& m) { return !NamesPiece(m.Move); });
+  // An undefined promotion piece names no move, and a move the caller cannot play (a damaged entry, a
+  // key collision) would otherwise cost the position its other entries: neither takes part in the choice.
+  std::erase_if(M, [&AAccept](const TPolyglotBookMove& m) {
+    return !NamesPiece(m.Move) || (AAccept && !AAccept(DecodeMove(m.Move)));
+  });
   const std::size_t n = M.size();
   if (n == 0)
     return {};
