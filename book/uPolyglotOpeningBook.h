@@ -84,10 +84,8 @@ private:
   std::uint64_t Random(std::uint64_t k) const;
 
   bool ReadBytes(std::uint64_t Offset, unsigned char* Buffer, std::size_t Count) const;
-  bool ReadKey(std::int64_t Index, std::uint64_t& Key) const;
-  bool ReadMove(std::int64_t Index, std::uint16_t& Move) const;
-  bool ReadWeight(std::int64_t Index, std::uint16_t& Weight) const;
-  bool ReadLearn(std::int64_t Index, std::uint32_t& Learn) const;
+  // Entry Index whole; false outside the book or when the stream ends first.
+  bool ReadEntry(std::int64_t Index, std::uint64_t& Key, TPolyglotBookMove& Entry) const;
 
   // At most one of the two holds the open book.
   int fFile = -1;
