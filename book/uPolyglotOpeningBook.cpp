@@ -294,39 +294,15 @@ bool TPolyglotOpeningBook::ReadBytes(std::uint64_t Offset, unsigned char* Buffer
   return fFile >= 0 && ReadAt(fFile, Offset, Buffer, Count);
 }
 
-bool TPolyglotOpeningBook::ReadKey(std::int64_t Index, std::uint64_t& Key) const
+bool TPolyglotOpeningBook::ReadEntry(std::int64_t Index, std::uint64_t& Key, TPolyglotBookMove& Entry) const
 {
-  unsigned char b[8];
-  if (Index < 0 || Index >= fEntryCount || !ReadBytes(static_cast<std::uint64_t>(Index) * EntrySize, b, 8))
+  unsigned char b[EntrySize];
+  if (Index < 0 || Index >= fEntryCount || !ReadBytes(static_cast<std::uint64_t>(Index) * EntrySize, b, EntrySize))
     return false;
   Key = BigEndian(b, 8);
-  return true;
-}
-
-bool TPolyglotOpeningBook::ReadMove(std::int64_t Index, std::uint16_t& Move) const
-{
-  unsigned char b[2];
-  if (Index < 0 || Index >= fEntryCount || !ReadBytes(static_cast<std::uint64_t>(Index) * EntrySize + 8, b, 2))
-    return false;
-  Move = static_cast<std::uint16_t>(BigEndian(b, 2));
-  return true;
-}
-
-bool TPolyglotOpeningBook::ReadWeight(std::int64_t Index, std::uint16_t& Weight) const
-{
-  unsigned char b[2];
-  if (Index < 0 || Index >= fEntryCount || !ReadBytes(static_cast<std::uint64_t>(Index) * EntrySize + 10, b, 2))
-    return false;
-  Weight = static_cast<std::uint16_t>(BigEndian(b, 2));
-  return true;
-}
-
-bool TPolyglotOpeningBook::ReadLearn(std::int64_t Index, std::uint32_t& Learn) const
-{
-  unsigned char b[4];
-  if (Index < 0 || Index >= fEntryCount || !ReadBytes(static_cast<std::uint64_t>(Index) * EntrySize + 12, b, 4))
-    return false;
-  Learn = static_cast<std::uint32_t>(BigEndian(b, 4));
+  Entry.Move = static_cast<std::uint16_t>(BigEndian(b + 8, 2));
+  Entry.Weight = static_cast<std::uint16_t>(BigEndian(b + 10, 2));
+  Entry.Learn = static_cast<std::uint32_t>(BigEndian(b + 12, 4));
   return true;
 }
 
@@ -340,8 +316,9 @@ TPolyglotBookMoveArray TPolyglotOpeningBook::GetBookMoves(std::uint64_t AHash) c
   {
     const std::int64_t mid = lo + (hi - lo) / 2;
     std::uint64_t key;
+    TPolyglotBookMove entry;
     // A file cut short by another process since it was opened: no answer rather than a wrong one.
-    if (!ReadKey(mid, key))
+    if (!ReadEntry(mid, key, entry))
       return result;
     if (key == AHash)
     {
@@ -362,11 +339,10 @@ TPolyglotBookMoveArray TPolyglotOpeningBook::GetBookMoves(std::uint64_t AHash) c
   for (std::int64_t i = found; i < fEntryCount; ++i)
   {
     std::uint64_t key;
-    TPolyglotBookMove move;
-    if (!ReadKey(i, key) || key != AHash || !ReadMove(i, move.Move) || !ReadWeight(i, move.Weight) ||
-        !ReadLearn(i, move.Learn))
+    TPolyglotBookMove entry;
+    if (!ReadEntry(i, key, entry) || key != AHash)
       break;
-    result.push_back(move);
+    result.push_back(entry);
   }
   return result;
 }
@@ -389,11 +365,14 @@ std::string TPolyglotOpeningBook::DecodeMove(std::uint16_t APolyglotMove)
   return text;
 }
 
-std::string TPolyglotOpeningBook::GetBookMove(std::uint64_t AHash) const
+std::string TPolyglotOpeningBook::GetBookMove(std::uint64_t AHash, const TBookMoveFilter& AAccept) const
 {
   TPolyglotBookMoveArray M = GetBookMoves(AHash);
-  // An undefined promotion piece names no move; it takes no part in the choice.
-  std::erase_if(M, [](const TPolyglotBookMove& m) { return !NamesPiece(m.Move); });
+  // An undefined promotion piece names no move, and a move the caller cannot play (a damaged entry, a
+  // key collision) would otherwise cost the position its other entries: neither takes part in the choice.
+  std::erase_if(M, [&AAccept](const TPolyglotBookMove& m) {
+    return !NamesPiece(m.Move) || (AAccept && !AAccept(DecodeMove(m.Move)));
+  });
   const std::size_t n = M.size();
   if (n == 0)
     return {};

@@ -32,6 +32,9 @@ public:
 // Returns a uniform number in [0, 1); the book draws its moves from it.
 using TRandomSource = std::function<double()>;
 
+// Says whether a move text may be played; the book knows no position, its caller does.
+using TBookMoveFilter = std::function<bool(const std::string& AMoveText)>;
+
 class TPolyglotOpeningBook
 {
 public:
@@ -63,7 +66,9 @@ public:
   bool IsOpen() const { return fFile >= 0 || fMemoryOpen; }
 
   TPolyglotBookMoveArray GetBookMoves(std::uint64_t AHash) const;
-  std::string GetBookMove(std::uint64_t AHash) const;
+  // Draws among the entries of AHash whose move AAccept takes (every move when it is empty); "" when
+  // none is left.
+  std::string GetBookMove(std::uint64_t AHash, const TBookMoveFilter& AAccept = {}) const;
 
   // "" for a promotion field of 5 to 7, which names no piece.
   static std::string DecodeMove(std::uint16_t APolyglotMove);
@@ -79,10 +84,8 @@ private:
   std::uint64_t Random(std::uint64_t k) const;
 
   bool ReadBytes(std::uint64_t Offset, unsigned char* Buffer, std::size_t Count) const;
-  bool ReadKey(std::int64_t Index, std::uint64_t& Key) const;
-  bool ReadMove(std::int64_t Index, std::uint16_t& Move) const;
-  bool ReadWeight(std::int64_t Index, std::uint16_t& Weight) const;
-  bool ReadLearn(std::int64_t Index, std::uint32_t& Learn) const;
+  // Entry Index whole; false outside the book or when the stream ends first.
+  bool ReadEntry(std::int64_t Index, std::uint64_t& Key, TPolyglotBookMove& Entry) const;
 
   // At most one of the two holds the open book.
   int fFile = -1;

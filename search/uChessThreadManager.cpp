@@ -141,15 +141,20 @@ std::shared_ptr<const TSearchMoveList> TThreadPool::LegalSearchMoves() const
 
 bool TThreadPool::AnswerFromBook(const TSearchMoveList* ASearchMoves)
 {
-  const std::string text = fOpeningBook->GetBookMove(fBoard->Hash());
-  if (text.empty())
-    return false;
   // A book written for another position (a key collision) or a damaged entry must not reach the
-  // controller as an illegal move.
-  const std::uint16_t move = fBoard->GetMove(text);
-  if (move == 0 || !fBoard->IsMoveLegal(move))
-    return false;
-  if (ASearchMoves && std::find(ASearchMoves->begin(), ASearchMoves->end(), move) == ASearchMoves->end())
+  // controller as an illegal move; the book leaves such entries out of its draw. 0 when not playable.
+  const auto playable = [this, ASearchMoves](const std::string& AText) -> std::uint16_t {
+    const std::uint16_t move = fBoard->GetMove(AText);
+    if (move == 0 || !fBoard->IsMoveLegal(move))
+      return 0;
+    if (ASearchMoves && std::find(ASearchMoves->begin(), ASearchMoves->end(), move) == ASearchMoves->end())
+      return 0;
+    return move;
+  };
+  const std::string text =
+      fOpeningBook->GetBookMove(fBoard->Hash(), [&playable](const std::string& AText) { return playable(AText) != 0; });
+  const std::uint16_t move = text.empty() ? 0 : playable(text);
+  if (move == 0)
     return false;
   // The book writes castling as the king taking its rook; outside Chess960 the controller expects the
   // king's two-square move.

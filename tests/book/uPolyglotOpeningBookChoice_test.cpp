@@ -144,6 +144,87 @@ TEST(BookMoveChoice, UndefinedPromotionNamesNoMove)
     }
 }
 
+using TTextEntries = std::vector<std::pair<const char*, std::uint16_t>>;
+
+// One position's entries, given by move text and weight in file order, as the only book of a folder.
+struct TTextBook
+{
+  explicit TTextBook(const TTextEntries& entries)
+  {
+    std::vector<TBookEntry> file;
+    for (const auto& [text, weight] : entries)
+      file.push_back({Key, MoveWord(text), weight});
+    WriteBook(folder.File("book.bin"), file);
+    book.emplace(folder.Path());
+  }
+
+  // The move played when the source gives u; draws counts the values taken from it.
+  std::string Draw(double randomness, double u, const TBookMoveFilter& accept, int& draws)
+  {
+    book->SetRandomness(randomness);
+    book->SetRandomSource([u, &draws] {
+      ++draws;
+      return u;
+    });
+    return book->GetBookMove(Key, accept);
+  }
+
+  TTempFolder folder;
+  std::optional<TPolyglotOpeningBook> book;
+};
+
+// Stand-ins for moves that the position does not allow.
+bool IsPlayable(const std::string& text)
+{
+  return text != "e2e5" && text != "g1g4" && text != "b1b8";
+}
+
+constexpr double Randomnesses[] = {0.0, 0.25, 0.5, 0.75, 1.0, 1.5, 2.0};
+constexpr double SourceValues[] = {0.0, 0.2, 0.45, 0.7, 0.999};
+
+TEST(BookMoveChoice, UnplayableEntriesAreSetAsideBeforeTheDraw)
+{
+  TTextBook book({{"e2e5", 60000}, {"e2e4", 1}, {"g1g4", 65535}});
+  TTextBook none({{"e2e5", 10}, {"g1g4", 20}});
+  for (const double r : Randomnesses)
+    for (const double u : SourceValues)
+    {
+      int draws = 0;
+      EXPECT_EQ(book.Draw(r, u, IsPlayable, draws), "e2e4") << "r " << r << " u " << u;
+      EXPECT_EQ(none.Draw(r, u, IsPlayable, draws), "") << "r " << r << " u " << u;
+    }
+  int draws = 0;
+  EXPECT_EQ(book.Draw(0.0, 0.0, {}, draws), "g1g4") << "without a filter every entry counts";
+}
+
+// The playable entries draw exactly as a book holding only them: same sort, same values taken from
+// the source, same move.
+TEST(BookMoveChoice, PlayableEntriesDrawAsABookOfThemAlone)
+{
+  TTextBook alone({{"a2a3", 10}, {"b2b3", 30}, {"c2c3", 30}, {"d2d3", 0}, {"e2e3", 7}});
+  TTextBook mixed({{"e2e5", 65535},
+                   {"a2a3", 10},
+                   {"g1g4", 30},
+                   {"b2b3", 30},
+                   {"c2c3", 30},
+                   {"b1b8", 0},
+                   {"d2d3", 0},
+                   {"e2e3", 7},
+                   {"e2e5", 7}});
+  for (const double r : Randomnesses)
+    for (const double u : SourceValues)
+    {
+      int unfiltered = 0;
+      int filtered = 0;
+      int fromMixed = 0;
+      const std::string expected = alone.Draw(r, u, {}, unfiltered);
+      EXPECT_EQ(alone.Draw(r, u, IsPlayable, filtered), expected) << "r " << r << " u " << u;
+      EXPECT_EQ(mixed.Draw(r, u, IsPlayable, fromMixed), expected) << "r " << r << " u " << u;
+      EXPECT_EQ(filtered, unfiltered) << "r " << r;
+      EXPECT_EQ(fromMixed, unfiltered) << "r " << r;
+    }
+}
+
 // The process-wide generator, seeded, draws by the reshaped weights.
 TEST(BookMoveChoice, SeededDrawFrequencies)
 {

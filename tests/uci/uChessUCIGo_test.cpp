@@ -253,3 +253,35 @@ TEST(BookAnswer, AnIllegalBookMoveIsNotSent)
   auto lines = front.Settle();
   EXPECT_TRUE(std::find(lines.begin(), lines.end(), "bestmove e2e5") == lines.end());
 }
+
+TEST(BookAnswer, AnUnplayableEntryLeavesTheOthersToAnswer)
+{
+  TChessBoard board(true);
+  const struct
+  {
+    std::vector<TBookEntry> entries;
+    const char* go;
+  } cases[] = {
+      // e2e5 is no move of the start position, and far the heaviest entry.
+      {{{board.Hash(), MoveWord("e2e5"), 60000}, {board.Hash(), MoveWord("e2e4"), 1}}, "go wtime 1000 btime 1000"},
+      // d2d4 is legal but not among the search moves.
+      {{{board.Hash(), MoveWord("d2d4"), 60000}, {board.Hash(), MoveWord("e2e4"), 1}},
+       "go movetime 50 searchmoves e2e4 a2a3"},
+  };
+  for (const auto& c : cases)
+  {
+    TTempFolder books;
+    WriteBook(books.File("mixed.bin"), c.entries);
+    Front front(books.Path());
+    front.Send("setoption name OwnBook value true");
+    front.Send("position startpos");
+    front.Settle();
+    const std::uint32_t generation = front.Pool().Generation();
+    for (int i = 0; i < 8; ++i)
+    {
+      front.Send(c.go);
+      EXPECT_EQ(front.Settle(), std::vector<std::string>{"bestmove e2e4"}) << c.go;
+    }
+    EXPECT_EQ(front.Pool().Generation(), generation) << c.go << ": every answer came from the book";
+  }
+}
