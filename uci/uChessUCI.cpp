@@ -550,10 +550,13 @@ bool TUCI::SetOpeningBookByName(const std::string& AName)
 void TUCI::DoSetOption(const TWordList& AWords)
 {
   const std::size_t n = AWords.size();
-  // The value is the rest of the line after the word "value": a book name may hold spaces.
-  const std::string value = ValueText(fLastCommand);
-  if (value.empty())
+  // The value is the word after the first word "value"; only a book name, which may hold spaces, takes
+  // the rest of the line.
+  const auto valueAt =
+      std::find_if(AWords.begin(), AWords.end(), [](const std::string& w) { return SameText(w, "value"); });
+  if (valueAt == AWords.end() || valueAt + 1 == AWords.end())
     return;
+  const std::string& value = *(valueAt + 1);
   auto word = [&](std::size_t i, std::string_view text) { return i < n && SameText(AWords[i], text); };
   auto invalid = [&](std::string_view option) {
     SendCommand("info string Invalid value for " + std::string(option) + ": " + value);
@@ -637,7 +640,7 @@ void TUCI::DoSetOption(const TWordList& AWords)
   else if (n >= 5 && word(2, "Opening") && word(3, "Book"))
   {
     pool.WaitForIdle();
-    SetOpeningBookByName(value);
+    SetOpeningBookByName(ValueText(fLastCommand));
   }
   else if (n >= 5 && word(2, "Threads"))
   {
