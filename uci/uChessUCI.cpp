@@ -483,7 +483,7 @@ void TUCI::DoGo(const TWordList& AWords)
   {
     // Perft's board reads the FEN, which may rebuild the castling tables a search reads.
     ThreadPool->WaitForIdle();
-    RunPerft(ThreadPool->Board().GetFEN(), perftDepth, true);
+    RunPerft(ThreadPool->Board().GetFEN(), perftDepth, true, ThreadPool->Chess960());
     return;
   }
   ThreadPool->StartThinking(ponder);
