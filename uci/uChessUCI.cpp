@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstdio>
 #include <limits>
 
@@ -14,105 +13,6 @@
 #include "platform/NumberFormat.h"
 #include "platform/Processors.h"
 #include "search/uChessThreadManager.h"
-
-namespace {
-
-char LowerAscii(char c)
-{
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// A decimal integer with an optional sign that fits T, the whole word and nothing else.
-template <typename T>
-bool ReadInteger(std::string_view AWord, T& AValue)
-{
-  if (!AWord.empty() && AWord.front() == '+')
-    AWord.remove_prefix(1);
-  if (AWord.empty())
-    return false;
-  auto [end, error] = std::from_chars(AWord.data(), AWord.data() + AWord.size(), AValue);
-  return error == std::errc() && end == AWord.data() + AWord.size();
-}
-
-} // namespace
-
-bool SameText(std::string_view a, std::string_view b)
-{
-  if (a.size() != b.size())
-    return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (LowerAscii(a[i]) != LowerAscii(b[i]))
-      return false;
-  return true;
-}
-
-std::string_view TrimLine(std::string_view line)
-{
-  auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
-  while (!line.empty() && blank(line.front()))
-    line.remove_prefix(1);
-  while (!line.empty() && blank(line.back()))
-    line.remove_suffix(1);
-  return line;
-}
-
-TWordList SplitWords(std::string_view line)
-{
-  auto gap = [](char c) { return c == ' ' || c == '\t'; };
-  TWordList words;
-  std::size_t i = 0;
-  while (i < line.size())
-  {
-    while (i < line.size() && gap(line[i]))
-      ++i;
-    const std::size_t start = i;
-    while (i < line.size() && !gap(line[i]))
-      ++i;
-    if (i > start)
-      words.emplace_back(line.substr(start, i - start));
-  }
-  return words;
-}
-
-bool ReadSaturated(std::string_view AWord, std::int64_t& AValue)
-{
-  bool negative = false;
-  if (!AWord.empty() && (AWord.front() == '+' || AWord.front() == '-'))
-  {
-    negative = AWord.front() == '-';
-    AWord.remove_prefix(1);
-  }
-  if (AWord.empty())
-    return false;
-  constexpr std::uint64_t Limit = std::uint64_t{1} << 63;
-  std::uint64_t magnitude = 0;
-  for (char c : AWord)
-  {
-    if (c < '0' || c > '9')
-      return false;
-    const auto digit = static_cast<std::uint64_t>(c - '0');
-    magnitude = magnitude > (Limit - digit) / 10 ? Limit : magnitude * 10 + digit;
-  }
-  if (negative)
-    AValue = magnitude >= Limit ? std::numeric_limits<std::int64_t>::min() : -static_cast<std::int64_t>(magnitude);
-  else
-    AValue = magnitude >= Limit ? std::numeric_limits<std::int64_t>::max() : static_cast<std::int64_t>(magnitude);
-  return true;
-}
-
-bool ReadBoolean(std::string_view AWord, bool& AValue)
-{
-  std::int64_t number = 0;
-  if (ReadSaturated(AWord, number))
-    AValue = number != 0;
-  else if (SameText(AWord, "true"))
-    AValue = true;
-  else if (SameText(AWord, "false"))
-    AValue = false;
-  else
-    return false;
-  return true;
-}
 
 std::uint64_t GetMaxHashSizeMB()
 {
@@ -379,24 +279,6 @@ std::string BoolText(bool AValue)
   return AValue ? "True" : "False";
 }
 
-// The text after the first word "value" of a line: the rest of the line, so a name may hold spaces.
-std::string ValueText(std::string_view ALine)
-{
-  auto gap = [](char c) { return c == ' ' || c == '\t'; };
-  std::size_t i = 0;
-  while (i < ALine.size())
-  {
-    while (i < ALine.size() && gap(ALine[i]))
-      ++i;
-    const std::size_t start = i;
-    while (i < ALine.size() && !gap(ALine[i]))
-      ++i;
-    if (SameText(ALine.substr(start, i - start), "value"))
-      return std::string(TrimLine(ALine.substr(i)));
-  }
-  return {};
-}
-
 } // namespace
 
 void TUCI::DoGo(const TWordList& AWords)
@@ -550,13 +432,10 @@ bool TUCI::SetOpeningBookByName(const std::string& AName)
 void TUCI::DoSetOption(const TWordList& AWords)
 {
   const std::size_t n = AWords.size();
-  // The value is the word after the first word "value"; only a book name, which may hold spaces, takes
-  // the rest of the line.
-  const auto valueAt =
-      std::find_if(AWords.begin(), AWords.end(), [](const std::string& w) { return SameText(w, "value"); });
-  if (valueAt == AWords.end() || valueAt + 1 == AWords.end())
+  // Only a book name, which may hold spaces, takes the rest of the line as its value.
+  const std::string value(ValueWord(AWords));
+  if (value.empty())
     return;
-  const std::string& value = *(valueAt + 1);
   auto word = [&](std::size_t i, std::string_view text) { return i < n && SameText(AWords[i], text); };
   auto invalid = [&](std::string_view option) {
     SendCommand("info string Invalid value for " + std::string(option) + ": " + value);
