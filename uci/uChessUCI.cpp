@@ -227,47 +227,6 @@ namespace {
 
 constexpr int MaxPly = 255;
 
-enum class TGoValue
-{
-  None,
-  Time,      // milliseconds: a negative one (sent after a lag) counts as 0
-  MovesToGo, // a negative one means none
-  Depth,
-  Nodes,
-  Mate,
-  Perft
-};
-
-struct TGoKeyword
-{
-  std::string_view Word;
-  TGoValue Value;
-};
-
-constexpr std::array<TGoKeyword, 13> GoKeywords{{
-    {"ponder", TGoValue::None},
-    {"wtime", TGoValue::Time},
-    {"winc", TGoValue::Time},
-    {"btime", TGoValue::Time},
-    {"binc", TGoValue::Time},
-    {"movestogo", TGoValue::MovesToGo},
-    {"depth", TGoValue::Depth},
-    {"nodes", TGoValue::Nodes},
-    {"mate", TGoValue::Mate},
-    {"movetime", TGoValue::Time},
-    {"infinite", TGoValue::None},
-    {"perft", TGoValue::Perft},
-    {"searchmoves", TGoValue::None},
-}};
-
-const TGoKeyword* FindGoKeyword(std::string_view AWord)
-{
-  for (const auto& k : GoKeywords)
-    if (SameText(AWord, k.Word))
-      return &k;
-  return nullptr;
-}
-
 template <typename T>
 T Saturate(std::int64_t AValue, std::int64_t ALow, std::int64_t AHigh)
 {
@@ -277,6 +236,72 @@ T Saturate(std::int64_t AValue, std::int64_t ALow, std::int64_t AHigh)
 std::string BoolText(bool AValue)
 {
   return AValue ? "True" : "False";
+}
+
+// A "go" line while its keywords are applied.
+struct TGoLine
+{
+  TThreadPool& Pool;
+  const TWordList& Words;
+  std::size_t At; // the keyword being applied
+  int MaxPerftDepth;
+  bool Ponder = false;
+  int PerftDepth = 1;
+
+  TTimeControl& Limits() { return Pool.TimeControl(); }
+};
+
+struct TGoKeyword
+{
+  std::string_view Word;
+  bool TakesValue;
+  // Gets the value word as a saturated number, 0 for a keyword that takes none.
+  void (*Apply)(TGoLine& ALine, std::int64_t AValue);
+};
+
+// Milliseconds: a negative one (sent after a lag) counts as 0.
+std::uint32_t Milliseconds(std::int64_t AValue)
+{
+  return Saturate<std::uint32_t>(AValue, 0, std::numeric_limits<std::uint32_t>::max());
+}
+
+constexpr std::array<TGoKeyword, 13> GoKeywords{{
+    {"ponder", false, [](TGoLine& g, std::int64_t) { g.Ponder = true; }},
+    {"wtime", true, [](TGoLine& g, std::int64_t v) { g.Limits().SetWhiteTime(Milliseconds(v)); }},
+    {"winc", true, [](TGoLine& g, std::int64_t v) { g.Limits().SetWhiteIncrement(Milliseconds(v)); }},
+    {"btime", true, [](TGoLine& g, std::int64_t v) { g.Limits().SetBlackTime(Milliseconds(v)); }},
+    {"binc", true, [](TGoLine& g, std::int64_t v) { g.Limits().SetBlackIncrement(Milliseconds(v)); }},
+    // A negative count means none.
+    {"movestogo", true,
+     [](TGoLine& g, std::int64_t v) { g.Limits().SetMovesToGo(Saturate<std::uint16_t>(v, 0, 65535)); }},
+    {"depth", true, [](TGoLine& g, std::int64_t v) { g.Limits().SetDepth(Saturate<std::uint16_t>(v, 0, MaxPly)); }},
+    {"nodes", true,
+     [](TGoLine& g, std::int64_t v) { g.Limits().SetNodes(static_cast<std::uint64_t>(std::max<std::int64_t>(v, 0))); }},
+    {"mate", true, [](TGoLine& g, std::int64_t v) { g.Limits().SetMate(Saturate<std::uint8_t>(v, 0, 255)); }},
+    {"movetime", true, [](TGoLine& g, std::int64_t v) { g.Limits().SetMoveTime(Milliseconds(v)); }},
+    {"infinite", false, [](TGoLine& g, std::int64_t) { g.Limits().SetSearchType(stInfinity); }},
+    {"perft", true,
+     [](TGoLine& g, std::int64_t v) {
+       g.PerftDepth = Saturate<int>(v, 1, std::clamp(g.MaxPerftDepth, 1, MaxPly));
+       g.Limits().SetDepth(static_cast<std::uint16_t>(g.PerftDepth));
+       g.Limits().SetSearchType(stPerft);
+     }},
+    // The words after it are search moves and are also read as parameters.
+    {"searchmoves", false,
+     [](TGoLine& g, std::int64_t) {
+       const std::size_t count = g.Words.size() - g.At - 1;
+       g.Pool.SetSearchMoveList(count);
+       for (std::size_t j = 0; j < count; ++j)
+         g.Pool.SearchMoveList()[j] = g.Pool.Board().GetMove(g.Words[g.At + 1 + j]);
+     }},
+}};
+
+const TGoKeyword* FindGoKeyword(std::string_view AWord)
+{
+  for (const auto& k : GoKeywords)
+    if (SameText(AWord, k.Word))
+      return &k;
+  return nullptr;
 }
 
 } // namespace
@@ -290,8 +315,7 @@ void TUCI::DoGo(const TWordList& AWords)
   // "bestmove") instead of counting again.
   if (limits.SearchType() == stPerft)
     limits.SetSearchType(stInfinity);
-  bool ponder = false;
-  int perftDepth = 1;
+  TGoLine line{*ThreadPool, AWords, 0, fSettings.MaxPerftDepth};
 
   std::size_t i = 1;
   while (i < AWords.size())
@@ -302,73 +326,32 @@ void TUCI::DoGo(const TWordList& AWords)
       ++i;
       continue;
     }
-    const std::string_view word = keyword->Word;
-    if (keyword->Value == TGoValue::None)
-    {
-      if (word == "ponder")
-        ponder = true;
-      else if (word == "infinite")
-        limits.SetSearchType(stInfinity);
-      else
-      {
-        // The words after it are search moves and are also read as parameters.
-        ThreadPool->SetSearchMoveList(AWords.size() - i - 1);
-        for (std::size_t j = i + 1; j < AWords.size(); ++j)
-          ThreadPool->SearchMoveList()[j - i - 1] = ThreadPool->Board().GetMove(AWords[j]);
-      }
-      ++i;
-      continue;
-    }
-
-    // A missing or malformed value leaves its limit alone; a keyword in its place is read as one.
     std::int64_t v = 0;
-    const bool hasWord = i + 1 < AWords.size();
-    if (!hasWord || !ReadSaturated(AWords[i + 1], v))
+    if (keyword->TakesValue)
     {
-      SendCommand("info string Invalid value for go " + AWords[i] + ": " +
-                  (hasWord ? AWords[i + 1] : std::string("(missing)")));
-      i += (hasWord && !FindGoKeyword(AWords[i + 1])) ? 2 : 1;
-      continue;
-    }
-    i += 2;
-    constexpr std::int64_t MaxTime = std::numeric_limits<std::uint32_t>::max();
-    switch (keyword->Value)
-    {
-      case TGoValue::Time: {
-        const auto ms = Saturate<std::uint32_t>(v, 0, MaxTime);
-        if (word == "wtime")
-          limits.SetWhiteTime(ms);
-        else if (word == "btime")
-          limits.SetBlackTime(ms);
-        else if (word == "winc")
-          limits.SetWhiteIncrement(ms);
-        else if (word == "binc")
-          limits.SetBlackIncrement(ms);
-        else
-          limits.SetMoveTime(ms);
-        break;
+      // A missing or malformed value leaves its limit alone; a keyword in its place is read as one.
+      const bool hasWord = i + 1 < AWords.size();
+      if (!hasWord || !ReadSaturated(AWords[i + 1], v))
+      {
+        SendCommand("info string Invalid value for go " + AWords[i] + ": " +
+                    (hasWord ? AWords[i + 1] : std::string("(missing)")));
+        i += (hasWord && !FindGoKeyword(AWords[i + 1])) ? 2 : 1;
+        continue;
       }
-      case TGoValue::MovesToGo: limits.SetMovesToGo(Saturate<std::uint16_t>(v, 0, 65535)); break;
-      case TGoValue::Depth: limits.SetDepth(Saturate<std::uint16_t>(v, 0, MaxPly)); break;
-      case TGoValue::Nodes: limits.SetNodes(static_cast<std::uint64_t>(std::max<std::int64_t>(v, 0))); break;
-      case TGoValue::Mate: limits.SetMate(Saturate<std::uint8_t>(v, 0, 255)); break;
-      case TGoValue::Perft:
-        perftDepth = Saturate<int>(v, 1, std::clamp(fSettings.MaxPerftDepth, 1, MaxPly));
-        limits.SetDepth(static_cast<std::uint16_t>(perftDepth));
-        limits.SetSearchType(stPerft);
-        break;
-      case TGoValue::None: break;
     }
+    line.At = i;
+    keyword->Apply(line, v);
+    i += keyword->TakesValue ? 2 : 1;
   }
 
   if (limits.SearchType() == stPerft)
   {
     // Perft's board reads the FEN, which may rebuild the castling tables a search reads.
     ThreadPool->WaitForIdle();
-    RunPerft(ThreadPool->Board().GetFEN(), perftDepth, true, ThreadPool->Chess960());
+    RunPerft(ThreadPool->Board().GetFEN(), line.PerftDepth, true, ThreadPool->Chess960());
     return;
   }
-  ThreadPool->StartThinking(ponder);
+  ThreadPool->StartThinking(line.Ponder);
 }
 
 std::uint64_t TUCI::MaxHashMB() const
