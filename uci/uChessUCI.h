@@ -66,7 +66,6 @@ private:
   void DoGo(const TWordList& AWords);
 
   std::uint64_t MaxHashMB() const;
-  bool SetOpeningBookByName(const std::string& AName);
 
   // A line longer than this without a line feed is dropped up to its line feed.
   static constexpr std::size_t MaxPendingLine = 1 << 20;
