@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,6 +22,13 @@ TWordList SplitWords(std::string_view line);
 bool ReadSaturated(std::string_view AWord, std::int64_t& AValue);
 // A Boolean option value: a number (0 false, else true) or true / false in any case.
 bool ReadBoolean(std::string_view AWord, bool& AValue);
+
+// A number as read, brought into the range of the field that takes it.
+template <typename T>
+T Saturate(std::int64_t AValue, std::int64_t ALow, std::int64_t AHigh)
+{
+  return static_cast<T>(std::clamp(AValue, ALow, AHigh));
+}
 
 // The word after the first word "value" of a command; empty when there is none.
 std::string_view ValueWord(const TWordList& AWords);
