@@ -38,7 +38,7 @@ void WriteLine(std::FILE* AOutput, const std::string& ALine)
 
 } // namespace
 
-std::uint64_t RunPerft(std::string_view AFEN, int ADepth, bool AVerbose, std::FILE* AOutput)
+std::uint64_t RunPerft(std::string_view AFEN, int ADepth, bool AVerbose, bool AChess960, std::FILE* AOutput)
 {
   const int depth = ADepth < 0 ? 0 : ADepth > 255 ? 255 : ADepth;
   TChessBoard board(true);
@@ -59,7 +59,7 @@ std::uint64_t RunPerft(std::string_view AFEN, int ADepth, bool AVerbose, std::FI
     {
       const std::int64_t ms = stopwatch.ElapsedMilliseconds();
       const double nps = ms > 0 ? static_cast<double>(total) * 1000.0 / static_cast<double>(ms) : 0.0;
-      std::string line(MoveText(move));
+      std::string line(MoveText(move, AChess960));
       line += ": ";
       line += platform::FormatNumber(static_cast<double>(n), 0);
       line += " = ";

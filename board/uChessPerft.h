@@ -22,5 +22,6 @@ std::uint64_t Perft(TChessBoard& ABoard, int ADepth);
 
 // Counts the paths of ADepth plies (0 counts each root move once; above 255 is taken as 255) from the
 // position of AFEN on a board of its own. With AVerbose it writes one line per root move and a summary,
-// CR LF ended, to AOutput, flushed before it returns.
-std::uint64_t RunPerft(std::string_view AFEN, int ADepth, bool AVerbose, std::FILE* AOutput = stdout);
+// CR LF ended, to AOutput, flushed before it returns. Castlings are written as the king taking its own
+// rook when AChess960 is set, as the king's two-square move otherwise, the form a search would write.
+std::uint64_t RunPerft(std::string_view AFEN, int ADepth, bool AVerbose, bool AChess960, std::FILE* AOutput = stdout);

@@ -2,124 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
-#include <cstdio>
 #include <limits>
 
 #include "board/uChessBoard.h"
 #include "board/uChessPerft.h"
 #include "platform/Console.h"
 #include "platform/LastResort.h"
-#include "platform/Memory.h"
-#include "platform/NumberFormat.h"
-#include "platform/Processors.h"
 #include "search/uChessThreadManager.h"
-
-namespace {
-
-char LowerAscii(char c)
-{
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// A decimal integer with an optional sign that fits T, the whole word and nothing else.
-template <typename T>
-bool ReadInteger(std::string_view AWord, T& AValue)
-{
-  if (!AWord.empty() && AWord.front() == '+')
-    AWord.remove_prefix(1);
-  if (AWord.empty())
-    return false;
-  auto [end, error] = std::from_chars(AWord.data(), AWord.data() + AWord.size(), AValue);
-  return error == std::errc() && end == AWord.data() + AWord.size();
-}
-
-} // namespace
-
-bool SameText(std::string_view a, std::string_view b)
-{
-  if (a.size() != b.size())
-    return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (LowerAscii(a[i]) != LowerAscii(b[i]))
-      return false;
-  return true;
-}
-
-std::string_view TrimLine(std::string_view line)
-{
-  auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
-  while (!line.empty() && blank(line.front()))
-    line.remove_prefix(1);
-  while (!line.empty() && blank(line.back()))
-    line.remove_suffix(1);
-  return line;
-}
-
-TWordList SplitWords(std::string_view line)
-{
-  auto gap = [](char c) { return c == ' ' || c == '\t'; };
-  TWordList words;
-  std::size_t i = 0;
-  while (i < line.size())
-  {
-    while (i < line.size() && gap(line[i]))
-      ++i;
-    const std::size_t start = i;
-    while (i < line.size() && !gap(line[i]))
-      ++i;
-    if (i > start)
-      words.emplace_back(line.substr(start, i - start));
-  }
-  return words;
-}
-
-bool ReadSaturated(std::string_view AWord, std::int64_t& AValue)
-{
-  bool negative = false;
-  if (!AWord.empty() && (AWord.front() == '+' || AWord.front() == '-'))
-  {
-    negative = AWord.front() == '-';
-    AWord.remove_prefix(1);
-  }
-  if (AWord.empty())
-    return false;
-  constexpr std::uint64_t Limit = std::uint64_t{1} << 63;
-  std::uint64_t magnitude = 0;
-  for (char c : AWord)
-  {
-    if (c < '0' || c > '9')
-      return false;
-    const auto digit = static_cast<std::uint64_t>(c - '0');
-    magnitude = magnitude > (Limit - digit) / 10 ? Limit : magnitude * 10 + digit;
-  }
-  if (negative)
-    AValue = magnitude >= Limit ? std::numeric_limits<std::int64_t>::min() : -static_cast<std::int64_t>(magnitude);
-  else
-    AValue = magnitude >= Limit ? std::numeric_limits<std::int64_t>::max() : static_cast<std::int64_t>(magnitude);
-  return true;
-}
-
-bool ReadBoolean(std::string_view AWord, bool& AValue)
-{
-  std::int64_t number = 0;
-  if (ReadSaturated(AWord, number))
-    AValue = number != 0;
-  else if (SameText(AWord, "true"))
-    AValue = true;
-  else if (SameText(AWord, "false"))
-    AValue = false;
-  else
-    return false;
-  return true;
-}
-
-std::uint64_t GetMaxHashSizeMB()
-{
-  const std::uint64_t half = platform::TotalPhysicalMemory() >> 21;
-  // A system that does not tell its memory still gets the default size.
-  return half >= 2 ? half : 256;
-}
 
 TUCI::TUCI(TUCISettings ASettings) : fSettings(std::move(ASettings))
 {
@@ -327,37 +216,62 @@ namespace {
 
 constexpr int MaxPly = 255;
 
-enum class TGoValue
+// A "go" line while its keywords are applied.
+struct TGoLine
 {
-  None,
-  Time,      // milliseconds: a negative one (sent after a lag) counts as 0
-  MovesToGo, // a negative one means none
-  Depth,
-  Nodes,
-  Mate,
-  Perft
+  TThreadPool& Pool;
+  const TWordList& Words;
+  std::size_t At; // the keyword being applied
+  int MaxPerftDepth;
+  bool Ponder = false;
+  int PerftDepth = 1;
+
+  TTimeControl& Limits() { return Pool.TimeControl(); }
 };
 
 struct TGoKeyword
 {
   std::string_view Word;
-  TGoValue Value;
+  bool TakesValue;
+  // Gets the value word as a saturated number, 0 for a keyword that takes none.
+  void (*Apply)(TGoLine& ALine, std::int64_t AValue);
 };
 
+// Milliseconds: a negative one (sent after a lag) counts as 0.
+std::uint32_t Milliseconds(std::int64_t AValue)
+{
+  return Saturate<std::uint32_t>(AValue, 0, std::numeric_limits<std::uint32_t>::max());
+}
+
 constexpr std::array<TGoKeyword, 13> GoKeywords{{
-    {"ponder", TGoValue::None},
-    {"wtime", TGoValue::Time},
-    {"winc", TGoValue::Time},
-    {"btime", TGoValue::Time},
-    {"binc", TGoValue::Time},
-    {"movestogo", TGoValue::MovesToGo},
-    {"depth", TGoValue::Depth},
-    {"nodes", TGoValue::Nodes},
-    {"mate", TGoValue::Mate},
-    {"movetime", TGoValue::Time},
-    {"infinite", TGoValue::None},
-    {"perft", TGoValue::Perft},
-    {"searchmoves", TGoValue::None},
+    {"ponder", false, [](TGoLine& g, std::int64_t) { g.Ponder = true; }},
+    {"wtime", true, [](TGoLine& g, std::int64_t v) { g.Limits().SetWhiteTime(Milliseconds(v)); }},
+    {"winc", true, [](TGoLine& g, std::int64_t v) { g.Limits().SetWhiteIncrement(Milliseconds(v)); }},
+    {"btime", true, [](TGoLine& g, std::int64_t v) { g.Limits().SetBlackTime(Milliseconds(v)); }},
+    {"binc", true, [](TGoLine& g, std::int64_t v) { g.Limits().SetBlackIncrement(Milliseconds(v)); }},
+    // A negative count means none.
+    {"movestogo", true,
+     [](TGoLine& g, std::int64_t v) { g.Limits().SetMovesToGo(Saturate<std::uint16_t>(v, 0, 65535)); }},
+    {"depth", true, [](TGoLine& g, std::int64_t v) { g.Limits().SetDepth(Saturate<std::uint16_t>(v, 0, MaxPly)); }},
+    {"nodes", true,
+     [](TGoLine& g, std::int64_t v) { g.Limits().SetNodes(static_cast<std::uint64_t>(std::max<std::int64_t>(v, 0))); }},
+    {"mate", true, [](TGoLine& g, std::int64_t v) { g.Limits().SetMate(Saturate<std::uint8_t>(v, 0, 255)); }},
+    {"movetime", true, [](TGoLine& g, std::int64_t v) { g.Limits().SetMoveTime(Milliseconds(v)); }},
+    {"infinite", false, [](TGoLine& g, std::int64_t) { g.Limits().SetSearchType(stInfinity); }},
+    {"perft", true,
+     [](TGoLine& g, std::int64_t v) {
+       g.PerftDepth = Saturate<int>(v, 1, std::clamp(g.MaxPerftDepth, 1, MaxPly));
+       g.Limits().SetDepth(static_cast<std::uint16_t>(g.PerftDepth));
+       g.Limits().SetSearchType(stPerft);
+     }},
+    // The words after it are search moves and are also read as parameters.
+    {"searchmoves", false,
+     [](TGoLine& g, std::int64_t) {
+       const std::size_t count = g.Words.size() - g.At - 1;
+       g.Pool.SetSearchMoveList(count);
+       for (std::size_t j = 0; j < count; ++j)
+         g.Pool.SearchMoveList()[j] = g.Pool.Board().GetMove(g.Words[g.At + 1 + j]);
+     }},
 }};
 
 const TGoKeyword* FindGoKeyword(std::string_view AWord)
@@ -366,35 +280,6 @@ const TGoKeyword* FindGoKeyword(std::string_view AWord)
     if (SameText(AWord, k.Word))
       return &k;
   return nullptr;
-}
-
-template <typename T>
-T Saturate(std::int64_t AValue, std::int64_t ALow, std::int64_t AHigh)
-{
-  return static_cast<T>(std::clamp(AValue, ALow, AHigh));
-}
-
-std::string BoolText(bool AValue)
-{
-  return AValue ? "True" : "False";
-}
-
-// The text after the first word "value" of a line: the rest of the line, so a name may hold spaces.
-std::string ValueText(std::string_view ALine)
-{
-  auto gap = [](char c) { return c == ' ' || c == '\t'; };
-  std::size_t i = 0;
-  while (i < ALine.size())
-  {
-    while (i < ALine.size() && gap(ALine[i]))
-      ++i;
-    const std::size_t start = i;
-    while (i < ALine.size() && !gap(ALine[i]))
-      ++i;
-    if (SameText(ALine.substr(start, i - start), "value"))
-      return std::string(TrimLine(ALine.substr(i)));
-  }
-  return {};
 }
 
 } // namespace
@@ -408,8 +293,7 @@ void TUCI::DoGo(const TWordList& AWords)
   // "bestmove") instead of counting again.
   if (limits.SearchType() == stPerft)
     limits.SetSearchType(stInfinity);
-  bool ponder = false;
-  int perftDepth = 1;
+  TGoLine line{*ThreadPool, AWords, 0, fSettings.MaxPerftDepth};
 
   std::size_t i = 1;
   while (i < AWords.size())
@@ -420,258 +304,30 @@ void TUCI::DoGo(const TWordList& AWords)
       ++i;
       continue;
     }
-    const std::string_view word = keyword->Word;
-    if (keyword->Value == TGoValue::None)
-    {
-      if (word == "ponder")
-        ponder = true;
-      else if (word == "infinite")
-        limits.SetSearchType(stInfinity);
-      else
-      {
-        // The words after it are search moves and are also read as parameters.
-        ThreadPool->SetSearchMoveList(AWords.size() - i - 1);
-        for (std::size_t j = i + 1; j < AWords.size(); ++j)
-          ThreadPool->SearchMoveList()[j - i - 1] = ThreadPool->Board().GetMove(AWords[j]);
-      }
-      ++i;
-      continue;
-    }
-
-    // A missing or malformed value leaves its limit alone; a keyword in its place is read as one.
     std::int64_t v = 0;
-    const bool hasWord = i + 1 < AWords.size();
-    if (!hasWord || !ReadSaturated(AWords[i + 1], v))
+    if (keyword->TakesValue)
     {
-      SendCommand("info string Invalid value for go " + AWords[i] + ": " +
-                  (hasWord ? AWords[i + 1] : std::string("(missing)")));
-      i += (hasWord && !FindGoKeyword(AWords[i + 1])) ? 2 : 1;
-      continue;
-    }
-    i += 2;
-    constexpr std::int64_t MaxTime = std::numeric_limits<std::uint32_t>::max();
-    switch (keyword->Value)
-    {
-      case TGoValue::Time: {
-        const auto ms = Saturate<std::uint32_t>(v, 0, MaxTime);
-        if (word == "wtime")
-          limits.SetWhiteTime(ms);
-        else if (word == "btime")
-          limits.SetBlackTime(ms);
-        else if (word == "winc")
-          limits.SetWhiteIncrement(ms);
-        else if (word == "binc")
-          limits.SetBlackIncrement(ms);
-        else
-          limits.SetMoveTime(ms);
-        break;
+      // A missing or malformed value leaves its limit alone; a keyword in its place is read as one.
+      const bool hasWord = i + 1 < AWords.size();
+      if (!hasWord || !ReadSaturated(AWords[i + 1], v))
+      {
+        SendCommand("info string Invalid value for go " + AWords[i] + ": " +
+                    (hasWord ? AWords[i + 1] : std::string("(missing)")));
+        i += (hasWord && !FindGoKeyword(AWords[i + 1])) ? 2 : 1;
+        continue;
       }
-      case TGoValue::MovesToGo: limits.SetMovesToGo(Saturate<std::uint16_t>(v, 0, 65535)); break;
-      case TGoValue::Depth: limits.SetDepth(Saturate<std::uint16_t>(v, 0, MaxPly)); break;
-      case TGoValue::Nodes: limits.SetNodes(static_cast<std::uint64_t>(std::max<std::int64_t>(v, 0))); break;
-      case TGoValue::Mate: limits.SetMate(Saturate<std::uint8_t>(v, 0, 255)); break;
-      case TGoValue::Perft:
-        perftDepth = Saturate<int>(v, 1, std::clamp(fSettings.MaxPerftDepth, 1, MaxPly));
-        limits.SetDepth(static_cast<std::uint16_t>(perftDepth));
-        limits.SetSearchType(stPerft);
-        break;
-      case TGoValue::None: break;
     }
+    line.At = i;
+    keyword->Apply(line, v);
+    i += keyword->TakesValue ? 2 : 1;
   }
 
   if (limits.SearchType() == stPerft)
   {
     // Perft's board reads the FEN, which may rebuild the castling tables a search reads.
     ThreadPool->WaitForIdle();
-    RunPerft(ThreadPool->Board().GetFEN(), perftDepth, true);
+    RunPerft(ThreadPool->Board().GetFEN(), line.PerftDepth, true, ThreadPool->Chess960());
     return;
   }
-  ThreadPool->StartThinking(ponder);
-}
-
-std::uint64_t TUCI::MaxHashMB() const
-{
-  return fSettings.MaxHashMB ? fSettings.MaxHashMB : GetMaxHashSizeMB();
-}
-
-void TUCI::DoUCI()
-{
-  // The table is resized below.
-  ThreadPool->WaitForIdle();
-  const std::uint64_t maxHash = std::max<std::uint64_t>(MaxHashMB(), 2);
-  TPolyglotOpeningBook& book = ThreadPool->OpeningBook();
-  SendCommand("id name Quillmane 1.01");
-  SendCommand("id author Tobin Ashgrove");
-  SendCommand("option name Hash type spin default " + std::to_string(std::min<std::uint64_t>(256, maxHash)) +
-              " min 2 max " + std::to_string(maxHash));
-  // A machine that cannot hold the default keeps the table it has.
-  ThreadPool->HashTable().SetSize(std::min<std::uint64_t>(256, maxHash));
-  SendCommand("option name Hash Buckets type combo default 2 var 1 var 2 var 4 var 8 var 16");
-  ThreadPool->HashTable().SetBuckets(2);
-  SendCommand("option name UCI_Chess960 type check default false");
-  SendCommand("option name UCI_ShowCurrLine type check default false");
-  SendCommand("option name UCI_ShowRefutations type check default false");
-  if (!book.OpeningBooks().empty())
-  {
-    SendCommand("option name OwnBook type check default false");
-    SendCommand("option name Opening Book type combo " + book.uciBookOptions());
-    SendCommand("option name Opening Book Randomness type spin default 50 min 0 max 100");
-    SendCommand("option name In-Memory Opening Book type check default true");
-  }
-  SendCommand("option name Ponder type check default false");
-  SendCommand("option name Threads type spin default 1 min 1 max " +
-              std::to_string(std::max(1, platform::LogicalProcessorCount())));
-  SendCommand("option name MultiPV type spin default 1 min 1 max 256");
-  SendCommand("option name Move Overhead type spin default 10 min 0 max 5000");
-  SendCommand("uciok");
-}
-
-bool TUCI::SetOpeningBookByName(const std::string& AName)
-{
-  TPolyglotOpeningBook& book = ThreadPool->OpeningBook();
-  // Only a name from the scanned list, so the option never opens a file outside the book folder.
-  const bool listed = AName.find('/') == std::string::npos && AName.find("..") == std::string::npos &&
-                      std::any_of(book.OpeningBooks().begin(), book.OpeningBooks().end(),
-                                  [&](const TPolyglotBookFile& f) { return f.FileName == AName; });
-  if (!listed)
-  {
-    SendCommand("info string Opening book not found: " + AName);
-    return false;
-  }
-  if (!book.SetOpeningBook(book.Folder() + AName))
-  {
-    SendCommand("info string Opening book could not be read: " + AName);
-    return false;
-  }
-  SendCommand("info string Opening book set to " + AName);
-  return true;
-}
-
-void TUCI::DoSetOption(const TWordList& AWords)
-{
-  const std::size_t n = AWords.size();
-  // The value is the rest of the line after the word "value": a book name may hold spaces.
-  const std::string value = ValueText(fLastCommand);
-  if (value.empty())
-    return;
-  auto word = [&](std::size_t i, std::string_view text) { return i < n && SameText(AWords[i], text); };
-  auto invalid = [&](std::string_view option) {
-    SendCommand("info string Invalid value for " + std::string(option) + ": " + value);
-  };
-  // Reads a whole number (saturating); false, with a message, when the value is none.
-  auto number = [&](std::string_view option, std::int64_t& v) {
-    if (ReadSaturated(value, v))
-      return true;
-    invalid(option);
-    return false;
-  };
-  auto boolean = [&](std::string_view option, bool& b) {
-    if (ReadBoolean(value, b))
-      return true;
-    invalid(option);
-    return false;
-  };
-  TThreadPool& pool = *ThreadPool;
-  TPolyglotOpeningBook& book = pool.OpeningBook();
-  std::int64_t v = 0;
-  bool b = false;
-
-  if (n >= 6 && word(2, "Move") && word(3, "Overhead"))
-  {
-    if (!number("Move Overhead", v))
-      return;
-    pool.TimeControl().SetMoveOverhead(Saturate<std::uint32_t>(v, 0, 5000));
-    SendCommand("info string Move overhead set to " + std::to_string(pool.TimeControl().MoveOverhead()) + " ms");
-  }
-  else if (n >= 5 && word(2, "Hash") && word(3, "value"))
-  {
-    if (!number("Hash", v))
-      return;
-    pool.WaitForIdle();
-    const auto megabytes =
-        Saturate<std::uint64_t>(v, 2, static_cast<std::int64_t>(std::max<std::uint64_t>(MaxHashMB(), 2)));
-    // A size that cannot be had keeps the old table; the reply tells the size in use.
-    pool.HashTable().SetSize(megabytes);
-    SendCommand("info string Hash Table set to " + std::to_string(pool.HashTable().Size()) + " MB");
-  }
-  else if (n >= 6 && word(2, "Hash") && word(3, "Buckets"))
-  {
-    if (!number("Hash Buckets", v))
-      return;
-    if (v != 1 && v != 2 && v != 4 && v != 8 && v != 16)
-    {
-      invalid("Hash Buckets");
-      return;
-    }
-    pool.WaitForIdle();
-    pool.HashTable().SetBuckets(static_cast<std::uint8_t>(v));
-    SendCommand("info string Hash buckets set to " + std::to_string(pool.HashTable().Buckets()));
-  }
-  else if (n >= 5 && word(2, "OwnBook"))
-  {
-    if (!boolean("OwnBook", b))
-      return;
-    pool.WaitForIdle();
-    pool.SetOwnBook(b);
-    SendCommand("info string Use own opening book set to " + BoolText(pool.OwnBook()));
-  }
-  else if (n >= 6 && word(4, "Randomness"))
-  {
-    if (!number("Opening Book Randomness", v))
-      return;
-    pool.WaitForIdle();
-    book.SetRandomness(static_cast<double>(Saturate<int>(v, -1000000, 1000000)) / 100.0);
-    SendCommand("info string Opening book randomness set to " + platform::FormatPercent(book.Randomness() * 100.0));
-  }
-  else if (n >= 6 && word(2, "In-Memory"))
-  {
-    if (!boolean("In-Memory Opening Book", b))
-      return;
-    pool.WaitForIdle();
-    const bool wasOpen = book.IsOpen();
-    book.SetInMemory(b);
-    if (wasOpen && !book.IsOpen())
-      SendCommand("info string Opening book could not be read, no book is open");
-    SendCommand("info string Opening book loaded into memory is " + BoolText(book.InMemory()));
-  }
-  else if (n >= 5 && word(2, "Opening") && word(3, "Book"))
-  {
-    pool.WaitForIdle();
-    SetOpeningBookByName(value);
-  }
-  else if (n >= 5 && word(2, "Threads"))
-  {
-    if (!number("Threads", v))
-      return;
-    pool.SetCount(Saturate<int>(v, 0, 1 << 20));
-    SendCommand("info string Number of threads set to " + std::to_string(pool.Count()));
-  }
-  else if (n >= 5 && word(2, "MultiPV"))
-  {
-    if (!number("MultiPV", v))
-      return;
-    pool.SetpvCount(Saturate<int>(v, 0, 1 << 20));
-    SendCommand("info string Number of multi-pv lines set to " + std::to_string(pool.pvCount()));
-  }
-  else if (n >= 5 && word(2, "UCI_Chess960"))
-  {
-    if (!boolean("UCI_Chess960", b))
-      return;
-    pool.SetChess960Option(b);
-    SendCommand("info string Chess960 game is set to " + BoolText(b));
-  }
-  else if (n >= 5 && word(2, "UCI_ShowCurrLine"))
-  {
-    if (!boolean("UCI_ShowCurrLine", b))
-      return;
-    pool.SetShowCurrentLine(b);
-    SendCommand("info string Show current line of thinking is set to " + BoolText(b));
-  }
-  else if (n >= 5 && word(2, "UCI_ShowRefutations"))
-  {
-    if (!boolean("UCI_ShowRefutations", b))
-      return;
-    pool.SetShowRefutations(b);
-    SendCommand("info string Show refutations is set to " + BoolText(b));
-  }
+  ThreadPool->StartThinking(line.Ponder);
 }

@@ -7,24 +7,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
-using TWordList = std::vector<std::string>;
+#include "uci/uChessUCIText.h"
 
 class TThreadPool;
-
-// Compares ignoring the case of a..z only; every other byte must match exactly.
-bool SameText(std::string_view a, std::string_view b);
-// Removes every character with a code of 32 or below from both ends.
-std::string_view TrimLine(std::string_view line);
-// The words of a command: any run of spaces and tabs separates two, so no word is empty.
-TWordList SplitWords(std::string_view line);
-
-// A decimal integer with an optional sign, the whole word: values past the 64-bit range saturate.
-// False for anything else (the value is then untouched).
-bool ReadSaturated(std::string_view AWord, std::int64_t& AValue);
-// A Boolean option value: a number (0 false, else true) or true / false in any case.
-bool ReadBoolean(std::string_view AWord, bool& AValue);
 
 // Half of the physical memory in megabytes, the largest Hash the engine offers.
 std::uint64_t GetMaxHashSizeMB();
@@ -80,7 +66,6 @@ private:
   void DoGo(const TWordList& AWords);
 
   std::uint64_t MaxHashMB() const;
-  bool SetOpeningBookByName(const std::string& AName);
 
   // A line longer than this without a line feed is dropped up to its line feed.
   static constexpr std::size_t MaxPendingLine = 1 << 20;

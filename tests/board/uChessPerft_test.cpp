@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -29,7 +30,7 @@ void CheckCounts(const std::vector<PerftCase>& cases, bool alsoRunPerft)
     EXPECT_EQ(Perft(b, c.depth), c.nodes) << c.fen << " depth " << c.depth;
     if (alsoRunPerft)
     {
-      EXPECT_EQ(RunPerft(c.fen, c.depth, false), c.nodes) << c.fen << " depth " << c.depth;
+      EXPECT_EQ(RunPerft(c.fen, c.depth, false, false), c.nodes) << c.fen << " depth " << c.depth;
     }
   }
   TChessBoard start(true);
@@ -154,11 +155,11 @@ void ExpectSpeedFitsTime(double ANodes, const std::string& ATime, const std::str
   EXPECT_NEAR(number(ANps), expected, 1.0) << ATime << " ms, " << ANps << " nps";
 }
 
-std::vector<std::string> RunPerftLines(const char* fen, int depth, std::string* raw = nullptr)
+std::vector<std::string> RunPerftLines(const char* fen, int depth, std::string* raw = nullptr, bool chess960 = false)
 {
   std::FILE* out = std::tmpfile();
   EXPECT_NE(out, nullptr);
-  RunPerft(fen, depth, true, out);
+  RunPerft(fen, depth, true, chess960, out);
   std::rewind(out);
   std::string text;
   char buffer[4096];
@@ -211,6 +212,27 @@ TEST(Perft, RunPerftLines)
   ASSERT_EQ(lines.size(), 28u);
   EXPECT_EQ(lines[24].substr(0, 9), "e1g1: 1 =");
   EXPECT_EQ(lines[25].substr(0, 9), "e1c1: 1 =");
+  // The caller's form decides, not the setup: the king takes its own rook in a Chess960 game only.
+  struct CastlingCase
+  {
+    const char* fen;
+    bool chess960;
+    const char* kingside;
+    const char* queenside;
+  };
+  const CastlingCase castlings[] = {
+      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", true, "e1h1", "e1a1"},
+      {"r2k3r/8/8/8/8/8/8/R2K3R w HAha - 0 1", true, "d1h1", "d1a1"},
+      {"r2k3r/8/8/8/8/8/8/R2K3R w HAha - 0 1", false, "d1g1", "d1c1"},
+  };
+  for (const CastlingCase& c : castlings)
+  {
+    lines = RunPerftLines(c.fen, 1, nullptr, c.chess960);
+    for (const char* text : {c.kingside, c.queenside})
+      EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                              [&](const std::string& l) { return l.rfind(std::string(text) + ": 1 =", 0) == 0; }))
+          << c.fen << (c.chess960 ? " (Chess960) " : " ") << text;
+  }
   platform::SetNumberSeparatorsForTesting("", "");
 }
 
@@ -222,15 +244,15 @@ TEST(Perft, EdgeDepthsAndPositions)
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], "");
   EXPECT_EQ(lines[1].substr(0, 10), "Nodes: 0, ");
-  EXPECT_EQ(RunPerft(mate, 255, false), 0u);
-  EXPECT_EQ(RunPerft(mate, 1000, false), 0u);
+  EXPECT_EQ(RunPerft(mate, 255, false, false), 0u);
+  EXPECT_EQ(RunPerft(mate, 1000, false, false), 0u);
   // Depth 0 counts each root move once; a malformed text counts the start position.
-  EXPECT_EQ(RunPerft(Start, 0, false), 20u);
-  EXPECT_EQ(RunPerft("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN9 w KQkq - 0 1", 2, false), 400u);
+  EXPECT_EQ(RunPerft(Start, 0, false, false), 20u);
+  EXPECT_EQ(RunPerft("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN9 w KQkq - 0 1", 2, false, false), 400u);
   // Quiet output writes nothing.
   std::FILE* out = std::tmpfile();
   ASSERT_NE(out, nullptr);
-  EXPECT_EQ(RunPerft(Start, 2, false, out), 400u);
+  EXPECT_EQ(RunPerft(Start, 2, false, false, out), 400u);
   EXPECT_EQ(std::ftell(out), 0);
   std::fclose(out);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -161,5 +162,34 @@ TEST_F(GoPerft, MalformedValueIsReportedAndTheEngineGoesOn)
     }
     EXPECT_EQ(infoStrings, std::vector<std::string>{std::string("info string Invalid value for go perft: ") +
                                                     (go[8] ? "x7" : "(missing)")});
+  }
+}
+
+// Perft writes a castling as the search and "bestmove" would: the king taking its own rook when the
+// controller plays Chess960 or the setup is one, the king's two-square move otherwise.
+TEST_F(GoPerft, CastlingIsWrittenInTheSearchsForm)
+{
+  struct Case
+  {
+    const char* chess960;
+    const char* position;
+    const char* kingside;
+    const char* queenside;
+  };
+  const Case cases[] = {
+      {"true", "position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1h1", "e1a1"},
+      {"false", "position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1g1", "e1c1"},
+      {"false", "position fen r2k3r/8/8/8/8/8/8/R2K3R w HAha - 0 1", "d1h1", "d1a1"},
+  };
+  for (const Case& c : cases)
+  {
+    engine.Send(std::string("setoption name UCI_Chess960 value ") + c.chess960);
+    engine.Send(c.position);
+    engine.Send("go perft 1");
+    auto lines = ReadPerft();
+    for (const char* text : {c.kingside, c.queenside})
+      EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                              [&](const std::string& l) { return l.rfind(std::string(text) + ": 1 =", 0) == 0; }))
+          << c.position << " with UCI_Chess960 " << c.chess960 << ": " << text;
   }
 }

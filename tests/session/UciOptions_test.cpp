@@ -86,6 +86,9 @@ TEST(UciOptions, SetOptionAcknowledgements)
   const std::string threads = std::to_string(platform::LogicalProcessorCount());
   const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
       {"setoption name Hash value 64", {"info string Hash Table set to 48 MB"}},
+      // The value is one word: what follows it is not part of it.
+      {"setoption name Hash value 64 trailing", {"info string Hash Table set to 48 MB"}},
+      {"setoption name Threads value x 2", {"info string Invalid value for Threads: x"}},
       {"setoption name MultiPV value 256", {"info string Number of multi-pv lines set to 255"}},
       {"setoption name MultiPV value 0", {"info string Number of multi-pv lines set to 1"}},
       {"setoption name Threads value 0", {"info string Number of threads set to 1"}},

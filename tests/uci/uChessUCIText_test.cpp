@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "uci/uChessUCI.h"
+#include "uci/uChessUCIText.h"
 
 TEST(UciText, SameTextFoldsOnlyAsciiLetters)
 {
@@ -28,4 +28,17 @@ TEST(UciText, WordsSplitAtRunsOfSpacesAndTabs)
   EXPECT_EQ(SplitWords(" go \t"), (TWordList{"go"}));
   EXPECT_EQ(SplitWords(""), TWordList{});
   EXPECT_EQ(SplitWords("a\rb"), (TWordList{"a\rb"})) << "only spaces and tabs separate";
+}
+
+// A number or a name is the word after the first "value"; a book name is the rest of the line.
+TEST(UciText, OptionValue)
+{
+  EXPECT_EQ(ValueWord(SplitWords("setoption name Hash value 64 trailing")), "64");
+  EXPECT_EQ(ValueWord(SplitWords("setoption name X VALUE value 3")), "value");
+  EXPECT_EQ(ValueWord(SplitWords("setoption name Hash value")), "");
+  EXPECT_EQ(ValueWord(SplitWords("setoption name Hash")), "");
+  EXPECT_EQ(ValueText("setoption name Opening Book value  my book.bin"), "my book.bin");
+  EXPECT_EQ(ValueText("setoption name Opening Book Value\ta  b "), "a  b");
+  EXPECT_EQ(ValueText("setoption name Opening Book value"), "");
+  EXPECT_EQ(ValueText("setoption name Opening Book valued x"), "");
 }
