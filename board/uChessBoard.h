@@ -158,7 +158,12 @@ private:
   // The pieces of AColor's opponent that attack AColor's king, recomputed from the squares.
   std::uint64_t CheckersOf(int AColor) const;
   bool ParseFEN(std::string_view AFEN, bool ARefuseUnsound);
+  // The fields of ParseFEN, in their order; only the placement can fail.
+  bool ParsePlacement(std::string_view AField, bool ARefuseUnsound);
+  void ParseSide(std::string_view AField);
   void ParseCastling(std::string_view AField);
+  void ParseEnPassant(std::string_view AField);
+  void ParseMoveClock(std::string_view AField);
 
   std::uint64_t WhiteAttacks(std::uint64_t AOccupied) const;
   std::uint64_t BlackAttacks(std::uint64_t AOccupied) const;
