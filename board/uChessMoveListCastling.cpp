@@ -19,6 +19,16 @@ static TChessCastlingSetup MasksSetup{255, 255, 255};
 // Files of the setup CastleInfo and records 2..5 were built for; 255 while they are not built.
 static TChessCastlingSetup RecordsSetup{255, 255, 255};
 
+// The setup of three files; the callers guarantee 0..7.
+static TChessCastlingSetup SetupOfFiles(int QueensideRookFile, int KingFile, int KingsideRookFile)
+{
+  assert(QueensideRookFile >= 0 && QueensideRookFile <= 7);
+  assert(KingFile >= 0 && KingFile <= 7);
+  assert(KingsideRookFile >= 0 && KingsideRookFile <= 7);
+  return TChessCastlingSetup{static_cast<std::uint8_t>(KingFile & 7), static_cast<std::uint8_t>(QueensideRookFile & 7),
+                             static_cast<std::uint8_t>(KingsideRookFile & 7)};
+}
+
 // A file letter is turned into 0..7; the callers guarantee one of A..H or a..h.
 static int FileOfLetter(char letter)
 {
@@ -91,19 +101,13 @@ void SetCastlingSetup(char QueensideRookLetter, char KingLetter, char KingsideRo
                   PieceKeys[rook][c.RookTo];
     std::memcpy(r.uciString, chess960 ? c.Chess960Text : c.StandardText, sizeof(r.uciString));
   }
-  RecordsSetup = TChessCastlingSetup{static_cast<std::uint8_t>(kFile), static_cast<std::uint8_t>(qFile),
-                                     static_cast<std::uint8_t>(rFile)};
+  RecordsSetup = SetupOfFiles(qFile, kFile, rFile);
   SetCastlingUCIStrings(chess960);
 }
 
 void SetCastlingFiles(int QueensideRookFile, int KingFile, int KingsideRookFile)
 {
-  assert(QueensideRookFile >= 0 && QueensideRookFile <= 7);
-  assert(KingFile >= 0 && KingFile <= 7);
-  assert(KingsideRookFile >= 0 && KingsideRookFile <= 7);
-  const TChessCastlingSetup wanted{static_cast<std::uint8_t>(KingFile & 7),
-                                   static_cast<std::uint8_t>(QueensideRookFile & 7),
-                                   static_cast<std::uint8_t>(KingsideRookFile & 7)};
+  const TChessCastlingSetup wanted = SetupOfFiles(QueensideRookFile, KingFile, KingsideRookFile);
   // The common case, a FEN of the setup already built, writes nothing shared: a search thread still
   // unwinding may be reading these records. Only the text flag follows the setup, and it is atomic.
   if (wanted != RecordsSetup)
@@ -116,12 +120,7 @@ void SetCastlingFiles(int QueensideRookFile, int KingFile, int KingsideRookFile)
 
 void SetCastlingMasks(int QueensideRookFile, int KingFile, int KingsideRookFile)
 {
-  assert(QueensideRookFile >= 0 && QueensideRookFile <= 7);
-  assert(KingFile >= 0 && KingFile <= 7);
-  assert(KingsideRookFile >= 0 && KingsideRookFile <= 7);
-  const TChessCastlingSetup wanted{static_cast<std::uint8_t>(KingFile & 7),
-                                   static_cast<std::uint8_t>(QueensideRookFile & 7),
-                                   static_cast<std::uint8_t>(KingsideRookFile & 7)};
+  const TChessCastlingSetup wanted = SetupOfFiles(QueensideRookFile, KingFile, KingsideRookFile);
   if (wanted == MasksSetup)
     return;
 
