@@ -158,7 +158,12 @@ private:
   // The pieces of AColor's opponent that attack AColor's king, recomputed from the squares.
   std::uint64_t CheckersOf(int AColor) const;
   bool ParseFEN(std::string_view AFEN, bool ARefuseUnsound);
+  // The fields of ParseFEN, in their order; only the placement can fail.
+  bool ParsePlacement(std::string_view AField, bool ARefuseUnsound);
+  void ParseSide(std::string_view AField);
   void ParseCastling(std::string_view AField);
+  void ParseEnPassant(std::string_view AField);
+  void ParseMoveClock(std::string_view AField);
 
   std::uint64_t WhiteAttacks(std::uint64_t AOccupied) const;
   std::uint64_t BlackAttacks(std::uint64_t AOccupied) const;
@@ -203,6 +208,8 @@ private:
   std::uint64_t DirectCheck(int AKing, std::uint8_t APiece, int ATo, std::uint64_t AOccupied) const;
   template <int Us>
   std::uint64_t FullCheck(int AKing, std::uint64_t AOccupied) const;
+  template <int Us>
+  void TakeMaterial(const TMoveRecord& R, TUnmakeMove& AUnmakeMove, bool ACapture);
   template <int Us>
   void MakeMoveOf(const TMoveRecord& R, TUnmakeMove& AUnmakeMove);
   template <int Us>
@@ -337,6 +344,21 @@ inline void TChessBoard::UnMakeCastling(int ACastle)
   fSquare[c.RookFrom] = RookCode;
 }
 
+// Every capture and promotion: the taken piece (when ACapture) leaves its bitboard and colour set, the
+// stage changes and is kept for the unmake, and the clock starts again.
+template <int Us>
+inline void TChessBoard::TakeMaterial(const TMoveRecord& R, TUnmakeMove& AUnmakeMove, bool ACapture)
+{
+  if (ACapture)
+  {
+    fPieceBitboard[R.Captured] ^= R.To64;
+    Other<Us>() ^= R.To64;
+  }
+  AUnmakeMove.GameStage = fGameStage;
+  fGameStage = static_cast<std::uint8_t>(fGameStage + R.StageDelta);
+  fMoveCount50 = 0;
+}
+
 // Us is the side that moves.
 template <int Us>
 inline void TChessBoard::MakeMoveOf(const TMoveRecord& R, TUnmakeMove& AUnmakeMove)
@@ -362,24 +384,19 @@ inline void TChessBoard::MakeMoveOf(const TMoveRecord& R, TUnmakeMove& AUnmakeMo
       own ^= R.FromTo64;
       fSquare[T] = PawnCode;
       if (kind == mtWhitePawnCapture - mtWhitePawnMove)
+        TakeMaterial<Us>(R, AUnmakeMove, true);
+      else
       {
-        fPieceBitboard[R.Captured] ^= R.To64;
-        other ^= R.To64;
-        AUnmakeMove.GameStage = fGameStage;
-        fGameStage = static_cast<std::uint8_t>(fGameStage + R.StageDelta);
-      }
-      else if (kind == mtWhiteDoublePawnMove - mtWhitePawnMove)
-      {
-        if (EPCapturers[Them][T & 7] & fPieceBitboard[EnemyPawn])
+        if (kind == mtWhiteDoublePawnMove - mtWhitePawnMove && (EPCapturers[Them][T & 7] & fPieceBitboard[EnemyPawn]))
         {
           fEP_Square = static_cast<std::uint8_t>((F + T) >> 1);
           fHash ^= EPKeys[fEP_Square & 7];
         }
+        fMoveCount50 = 0;
       }
       const int k = KingSq<Them>();
       const std::uint64_t occ = fAllWhitePieces | fAllBlackPieces;
       fInCheck = DiscoveredCheck<Us>(k, F, occ) | DirectCheck<Us>(k, PawnCode, T, occ);
-      fMoveCount50 = 0;
       break;
     }
     case mtWhitePawnPromote - mtWhitePawnMove:
@@ -389,17 +406,10 @@ inline void TChessBoard::MakeMoveOf(const TMoveRecord& R, TUnmakeMove& AUnmakeMo
       own ^= R.FromTo64;
       fPieceBitboard[R.PromotedTo] ^= R.To64;
       fSquare[T] = R.PromotedTo;
-      if (kind == mtWhitePawnPromoteCapture - mtWhitePawnMove)
-      {
-        fPieceBitboard[R.Captured] ^= R.To64;
-        other ^= R.To64;
-      }
-      AUnmakeMove.GameStage = fGameStage;
-      fGameStage = static_cast<std::uint8_t>(fGameStage + R.StageDelta);
+      TakeMaterial<Us>(R, AUnmakeMove, kind == mtWhitePawnPromoteCapture - mtWhitePawnMove);
       const int k = KingSq<Them>();
       const std::uint64_t occ = fAllWhitePieces | fAllBlackPieces;
       fInCheck = DiscoveredCheck<Us>(k, F, occ) | DirectCheck<Us>(k, R.PromotedTo, T, occ);
-      fMoveCount50 = 0;
       break;
     }
     case mtWhiteEnPassant - mtWhitePawnMove: {
@@ -431,13 +441,7 @@ inline void TChessBoard::MakeMoveOf(const TMoveRecord& R, TUnmakeMove& AUnmakeMo
       own ^= R.FromTo64;
       fSquare[T] = piece;
       if (kind & 1)
-      {
-        fPieceBitboard[R.Captured] ^= R.To64;
-        other ^= R.To64;
-        AUnmakeMove.GameStage = fGameStage;
-        fGameStage = static_cast<std::uint8_t>(fGameStage + R.StageDelta);
-        fMoveCount50 = 0;
-      }
+        TakeMaterial<Us>(R, AUnmakeMove, true);
       else
         fMoveCount50 += fMoveCount50 != 255;
       const int k = KingSq<Them>();
@@ -454,13 +458,7 @@ inline void TChessBoard::MakeMoveOf(const TMoveRecord& R, TUnmakeMove& AUnmakeMo
       fSquare[T] = KingCode;
       KingSq<Us>() = static_cast<std::uint8_t>(T);
       if (kind == mtWhiteKingCapture - mtWhitePawnMove)
-      {
-        fPieceBitboard[R.Captured] ^= R.To64;
-        other ^= R.To64;
-        AUnmakeMove.GameStage = fGameStage;
-        fGameStage = static_cast<std::uint8_t>(fGameStage + R.StageDelta);
-        fMoveCount50 = 0;
-      }
+        TakeMaterial<Us>(R, AUnmakeMove, true);
       else
         fMoveCount50 += fMoveCount50 != 255;
       fInCheck = DiscoveredCheck<Us>(KingSq<Them>(), F, fAllWhitePieces | fAllBlackPieces);

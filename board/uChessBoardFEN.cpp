@@ -31,7 +31,7 @@ std::uint8_t PieceOfLetter(char c)
 }
 
 // A whole number with an optional sign, as a 32-bit integer; anything else is 0.
-int ParseClock(std::string_view AField)
+int ReadWholeNumber(std::string_view AField)
 {
   std::size_t i = 0;
   bool negative = false;
@@ -53,6 +53,23 @@ int ParseClock(std::string_view AField)
   if (value > 2147483647LL)
     return 0;
   return static_cast<int>(value);
+}
+
+// Placement, side, castling, en passant and half-move clock; the full-move number is not read.
+constexpr int FieldsRead = 5;
+
+// The fields cut at every single space, so two adjacent spaces make an empty field.
+void SplitFields(std::string_view AText, std::string_view (&AFields)[FieldsRead])
+{
+  std::size_t start = 0;
+  for (std::string_view& field : AFields)
+  {
+    const std::size_t space = AText.find(' ', start);
+    field = AText.substr(start, space == std::string_view::npos ? std::string_view::npos : space - start);
+    if (space == std::string_view::npos)
+      return;
+    start = space + 1;
+  }
 }
 
 } // namespace
@@ -137,117 +154,102 @@ bool TChessBoard::SetFEN(std::string_view AFEN)
 }
 
 // False when the placement is malformed or, with ARefuseUnsound, describes a position the engine cannot
-// play soundly; the board is then half-set and the caller puts the previous position back.
+// play soundly; the board is then half-set and the caller puts the previous position back. A missing
+// field reads as an empty one, which means the same default.
 bool TChessBoard::ParseFEN(std::string_view AFEN, bool ARefuseUnsound)
 {
-  std::string_view fields[6];
-  int fieldCount = 0;
-  {
-    std::size_t start = 0;
-    while (fieldCount < 6)
-    {
-      const std::size_t space = AFEN.find(' ', start);
-      fields[fieldCount++] =
-          AFEN.substr(start, space == std::string_view::npos ? std::string_view::npos : space - start);
-      if (space == std::string_view::npos)
-        break;
-      start = space + 1;
-    }
-  }
-
+  std::string_view fields[FieldsRead];
+  SplitFields(AFEN, fields);
   ClearBoard();
-  {
-    const std::string_view placement = fields[0];
-    int rank = 7, file = 0;
-    for (std::size_t i = 0; i < placement.size(); ++i)
-    {
-      const char c = placement[i];
-      if (c == '/')
-      {
-        --rank;
-        file = 0;
-      }
-      else if (c >= '1' && c <= '8')
-        file += c - '0';
-      else if (const std::uint8_t piece = PieceOfLetter(c))
-      {
-        if (rank < 0 || file > 7)
-          return false;
-        PutPiece(piece, static_cast<std::uint8_t>(rank * 8 + file));
-        ++file;
-      }
-      else
-        return false;
-      if (file > 8)
-      {
-        file = 0;
-        --rank;
-      }
-      if (rank < 0 && i + 1 < placement.size())
-        return false;
-    }
-  }
-  if (ARefuseUnsound)
-  {
-    // One king a side and no pawn on the first or last rank, or generation and make/unmake would work
-    // on squares that hold no such piece.
-    if (PopCount(fPieceBitboard[WhiteKing]) != 1 || PopCount(fPieceBitboard[BlackKing]) != 1)
-      return false;
-    if ((fPieceBitboard[WhitePawn] | fPieceBitboard[BlackPawn]) & (Rank1 | Rank8))
-      return false;
-  }
-
-  fCastling = 0;
-  fEP_Square = 0;
-  fSideToMove = White;
-  fMoveCount50 = 0;
+  if (!ParsePlacement(fields[0], ARefuseUnsound))
+    return false;
   fDrawStackCount = 0;
   fDrawStackTop = 0;
-  fInCheck = CheckersOf(White);
-  fHash ^= SideKey;
-  if (fieldCount >= 2 && (fields[1] == "b" || fields[1] == "B"))
-  {
-    fSideToMove = Black;
-    fInCheck = CheckersOf(Black);
-    fHash ^= SideKey;
-  }
+  ParseSide(fields[1]);
   // The side that has just moved may not stand in check: its king could be taken.
   if (ARefuseUnsound && CheckersOf(fSideToMove ^ 1))
     return false;
-  if (fieldCount < 3)
-    return true;
-
   ParseCastling(fields[2]);
-  if (fieldCount < 4)
-    return true;
-
-  const std::string_view ep = fields[3];
-  if (ep.size() == 2)
-  {
-    const char fileChar = ep[0] >= 'A' && ep[0] <= 'H' ? static_cast<char>(ep[0] - 'A' + 'a') : ep[0];
-    if (fileChar >= 'a' && fileChar <= 'h' && ep[1] >= '1' && ep[1] <= '8')
-    {
-      const int square = 8 * (ep[1] - '1') + (fileChar - 'a');
-      const int file = square & 7;
-      const bool rankFits = fSideToMove == White ? (square >> 3) == 5 : (square >> 3) == 2;
-      const std::uint8_t ownPawn = fSideToMove == White ? WhitePawn : BlackPawn;
-      const std::uint8_t enemyPawn = fSideToMove == White ? BlackPawn : WhitePawn;
-      const int advanced = fSideToMove == White ? square - 8 : square + 8;
-      // Besides a capturer, the square must be empty with the pawn that just advanced in front of it,
-      // or an en-passant capture would take a pawn that is not there.
-      if (rankFits && (EPCapturers[fSideToMove][file] & fPieceBitboard[ownPawn]) && !fSquare[square] &&
-          fSquare[advanced] == enemyPawn)
-      {
-        fEP_Square = static_cast<std::uint8_t>(square);
-        fHash ^= EPKeys[file];
-      }
-    }
-  }
-  if (fieldCount < 5)
-    return true;
-
-  fMoveCount50 = static_cast<std::uint8_t>(ParseClock(fields[4]));
+  ParseEnPassant(fields[3]);
+  ParseMoveClock(fields[4]);
   return true;
+}
+
+bool TChessBoard::ParsePlacement(std::string_view AField, bool ARefuseUnsound)
+{
+  int rank = 7, file = 0;
+  for (std::size_t i = 0; i < AField.size(); ++i)
+  {
+    const char c = AField[i];
+    if (c == '/')
+    {
+      --rank;
+      file = 0;
+    }
+    else if (c >= '1' && c <= '8')
+      file += c - '0';
+    else if (const std::uint8_t piece = PieceOfLetter(c))
+    {
+      if (rank < 0 || file > 7)
+        return false;
+      PutPiece(piece, static_cast<std::uint8_t>(rank * 8 + file));
+      ++file;
+    }
+    else
+      return false;
+    if (file > 8)
+    {
+      file = 0;
+      --rank;
+    }
+    if (rank < 0 && i + 1 < AField.size())
+      return false;
+  }
+  if (!ARefuseUnsound)
+    return true;
+  // One king a side and no pawn on the first or last rank, or generation and make/unmake would work on
+  // squares that hold no such piece.
+  return PopCount(fPieceBitboard[WhiteKing]) == 1 && PopCount(fPieceBitboard[BlackKing]) == 1 &&
+         !((fPieceBitboard[WhitePawn] | fPieceBitboard[BlackPawn]) & (Rank1 | Rank8));
+}
+
+// Only b or B names black. The key holds the side key when white is to move.
+void TChessBoard::ParseSide(std::string_view AField)
+{
+  fSideToMove = AField == "b" || AField == "B" ? Black : White;
+  fInCheck = CheckersOf(fSideToMove);
+  if (fSideToMove == White)
+    fHash ^= SideKey;
+}
+
+void TChessBoard::ParseEnPassant(std::string_view AField)
+{
+  fEP_Square = 0;
+  if (AField.size() != 2)
+    return;
+  const char fileChar = AField[0] >= 'A' && AField[0] <= 'H' ? static_cast<char>(AField[0] - 'A' + 'a') : AField[0];
+  if (fileChar < 'a' || fileChar > 'h' || AField[1] < '1' || AField[1] > '8')
+    return;
+  const int square = 8 * (AField[1] - '1') + (fileChar - 'a');
+  const int file = square & 7;
+  const bool rankFits = fSideToMove == White ? (square >> 3) == 5 : (square >> 3) == 2;
+  const std::uint8_t ownPawn = fSideToMove == White ? WhitePawn : BlackPawn;
+  const std::uint8_t enemyPawn = fSideToMove == White ? BlackPawn : WhitePawn;
+  const int advanced = fSideToMove == White ? square - 8 : square + 8;
+  // Besides a capturer, the square must be empty with the pawn that just advanced in front of it, or an
+  // en-passant capture would take a pawn that is not there.
+  if (rankFits && (EPCapturers[fSideToMove][file] & fPieceBitboard[ownPawn]) && !fSquare[square] &&
+      fSquare[advanced] == enemyPawn)
+  {
+    fEP_Square = static_cast<std::uint8_t>(square);
+    fHash ^= EPKeys[file];
+  }
+}
+
+// The half-move clock keeps the low eight bits of the number; the full-move number is not read.
+void TChessBoard::ParseMoveClock(std::string_view AField)
+{
+  fMoveCount50 = static_cast<std::uint8_t>(ReadWholeNumber(AField));
 }
 
 void TChessBoard::ParseCastling(std::string_view AField)

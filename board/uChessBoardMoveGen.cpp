@@ -6,7 +6,6 @@ namespace {
 template <int Us>
 struct Side
 {
-  static constexpr int Them = 1 - Us;
   static constexpr std::uint8_t Base = Us == White ? 0 : 8;
   static constexpr std::uint8_t EnemyBase = Us == White ? 8 : 0;
   static constexpr std::uint8_t PawnCode = Base + Pawn;

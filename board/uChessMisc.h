@@ -25,3 +25,10 @@ constexpr std::uint64_t SquareBit(int rank, int file)
 {
   return std::uint64_t{1} << ((rank * 8 + file) & 63);
 }
+
+// The square's name, file letter and rank digit, into out[0] and out[1].
+inline void WriteSquareName(char* out, int square)
+{
+  out[0] = static_cast<char>('a' + (square & 7));
+  out[1] = static_cast<char>('1' + (square >> 3));
+}

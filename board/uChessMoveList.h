@@ -162,6 +162,10 @@ void SetCastlingMasks(int QueensideRookFile, int KingFile, int KingsideRookFile)
 // The setup the castling masks were last built for.
 TChessCastlingSetup CastlingMasksSetup();
 
+// Marks the castling masks as not built, so that the next SetCastlingMasks writes them all: the table's
+// builder has just cleared them.
+void ForgetCastlingMasks();
+
 // Chooses the castling texts: the king taking its own rook when Chess960 is on, the king's two-square
 // move otherwise. Only a flag changes, so any thread may call it while others read move texts.
 void SetCastlingUCIStrings(bool Chess960);
