@@ -147,12 +147,13 @@ struct TCastleInfo
 extern TCastleInfo CastleInfo[4];
 
 // Builds CastleInfo and records 2..5 for the setup (letters A..H, a..h taken as upper case); A, E, H is
-// standard chess, anything else Chess960. Also selects that form for the castling texts.
+// standard chess, anything else Chess960. Which text form castling is written in is not the setup's
+// business: the search's Chess960 flag chooses it (SetCastlingUCIStrings).
 void SetCastlingSetup(char QueensideRookLetter, char KingLetter, char KingsideRookLetter);
 
 // SetCastlingSetup for files 0..7, then SetCastlingMasks for the same files, so the masks always match
 // the castle records whichever board set them last. Records and masks already built for that setup are
-// not rewritten; only the text form is chosen for it.
+// not rewritten.
 void SetCastlingFiles(int QueensideRookFile, int KingFile, int KingsideRookFile);
 
 // Sets CastlingMask of every record from 6 on for the setup. Does nothing when the masks are already
@@ -167,11 +168,11 @@ TChessCastlingSetup CastlingMasksSetup();
 void ForgetCastlingMasks();
 
 // Chooses the castling texts: the king taking its own rook when Chess960 is on, the king's two-square
-// move otherwise. Only a flag changes, so any thread may call it while others read move texts.
+// move otherwise. Only a flag changes, so a reader of move texts never sees a text half written.
 void SetCastlingUCIStrings(bool Chess960);
 
-// Written by SetCastlingUCIStrings (the master search thread at the start of a search, or the castling
-// setup), read by every thread that writes move texts.
+// Written by SetCastlingUCIStrings: in the engine only by the pool, as it queues a search's jobs, so
+// every line of one search writes castling in one form. Read by every thread that writes move texts.
 extern std::atomic<bool> CastlingTextsChess960;
 
 // The text of a move: every reader that prints or compares move texts uses one of these, never

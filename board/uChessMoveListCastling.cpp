@@ -102,19 +102,16 @@ void SetCastlingSetup(char QueensideRookLetter, char KingLetter, char KingsideRo
     std::memcpy(r.uciString, chess960 ? c.Chess960Text : c.StandardText, sizeof(r.uciString));
   }
   RecordsSetup = SetupOfFiles(qFile, kFile, rFile);
-  SetCastlingUCIStrings(chess960);
 }
 
 void SetCastlingFiles(int QueensideRookFile, int KingFile, int KingsideRookFile)
 {
   const TChessCastlingSetup wanted = SetupOfFiles(QueensideRookFile, KingFile, KingsideRookFile);
   // The common case, a FEN of the setup already built, writes nothing shared: a search thread still
-  // unwinding may be reading these records. Only the text flag follows the setup, and it is atomic.
+  // unwinding may be reading these records.
   if (wanted != RecordsSetup)
     SetCastlingSetup(static_cast<char>('A' + wanted.QueensideRookFile), static_cast<char>('A' + wanted.KingFile),
                      static_cast<char>('A' + wanted.KingsideRookFile));
-  else if (CastlingTextsChess960.load(std::memory_order_relaxed) != wanted.Chess960())
-    SetCastlingUCIStrings(wanted.Chess960());
   SetCastlingMasks(QueensideRookFile, KingFile, KingsideRookFile);
 }
 

@@ -108,7 +108,6 @@ void TChessSearch::RunJob(const TSearchJob& AJob)
     fHistory.Decay();
     if (fMainThread)
     {
-      SetCastlingUCIStrings(AJob.Chess960());
       fTimeControl.StartSearch(fBoard.SideToMove());
       fHashTable->OnGetFEN = [this](std::string& AFEN) { GetFEN(AFEN); };
     }

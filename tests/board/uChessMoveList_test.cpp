@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "board/uBitTwiddling.h"
+#include "board/uChessBoard.h"
 #include "board/uChessConstants.h"
 #include "board/uChessMoveList.h"
 #include "board/uPolyglotHash.h"
@@ -428,7 +429,27 @@ TEST_F(CastlingSetupTest, Texts)
   EXPECT_EQ(CastleInfo[0].RookFrom, h1);
 }
 
-// The master thread switches the texts while other threads read them: every read is one whole text.
+// The text form is the search's choice alone: rebuilding or reusing a setup leaves it as it was.
+TEST_F(CastlingSetupTest, SetupLeavesTheTextFormAlone)
+{
+  for (const bool chess960 : {false, true})
+  {
+    SetCastlingUCIStrings(chess960);
+    SetCastlingFiles(1, 3, 6);
+    EXPECT_EQ(CastlingTextsChess960.load(), chess960);
+    SetCastlingFiles(0, 4, 7);
+    EXPECT_EQ(CastlingTextsChess960.load(), chess960);
+    EXPECT_EQ(MoveText(3), chess960 ? "e1a1" : "e1c1");
+    TChessBoard board(false);
+    ASSERT_TRUE(board.SetFEN("rk4r1/8/8/8/8/8/8/RK4R1 w GAga - 0 1"));
+    EXPECT_EQ(CastlingTextsChess960.load(), chess960);
+    ASSERT_TRUE(board.SetFEN("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1"));
+    EXPECT_EQ(CastlingTextsChess960.load(), chess960);
+  }
+  SetCastlingUCIStrings(false);
+}
+
+// The pool switches the texts while search threads may still read them: every read is one whole text.
 TEST_F(CastlingSetupTest, TextSwitchIsSafeWhileRead)
 {
   std::atomic<bool> done{false};
