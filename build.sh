@@ -29,6 +29,7 @@ configure_and_build() { # folder, extra cmake arguments...
 jobs=$(nproc)
 
 # Each fuzz target for the given seconds; a finding stops the run with the input that caused it.
+# fuzz/NAME.dict and the sessions in fuzz/seeds/NAME/ are used when they exist.
 run_fuzz() { # seconds
   install_missing clang
   CC=clang CXX=clang++ configure_and_build build/fuzz -DQUILL_FUZZ=ON -DQUILL_TESTS=OFF
@@ -38,10 +39,14 @@ run_fuzz() { # seconds
     name=$(basename "$target")
     local corpus="build/fuzz/corpus/$name" log="build/fuzz/$name.log"
     mkdir -p "$corpus"
+    local extra=()
+    [ -f "fuzz/$name.dict" ] && extra+=("-dict=fuzz/$name.dict")
+    # libFuzzer writes new inputs into the first folder only, so the committed seeds stay as they are.
+    [ -d "fuzz/seeds/$name" ] && extra+=("fuzz/seeds/$name")
     # Perft lines of the dispatcher go to standard output and libFuzzer's progress to the log; only
     # findings matter here, and a finding prints the end of the log and stops the run.
     if ! "$target" -max_total_time="$1" -rss_limit_mb=4096 -timeout=30 -artifact_prefix=build/fuzz/ "$corpus" \
-      >/dev/null 2>"$log"; then
+      "${extra[@]}" >/dev/null 2>"$log"; then
       tail -n 40 "$log" >&2
       return 1
     fi
