@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -65,6 +66,8 @@ public:
   TOnGetFEN OnGetFEN;
 
 private:
+  friend struct THashTableSlotAccess; // lets a test lay out slot words that no store could leave
+
   // A slot in storage: word 0 holds Value (bits 0-31), Move (32-47), Depth (48-55) and Flags (56-63),
   // word 1 Age (0-7) and Generation (8-15), word 2 the key. Value, move, depth and bound therefore
   // travel together in one atomic word and can never be torn apart.
@@ -76,6 +79,7 @@ private:
 
   struct TSlotDeleter
   {
+    std::size_t Bytes;
     void operator()(TSlot* ASlots) const;
   };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <thread>
@@ -7,7 +8,32 @@
 
 #include "search/uChessHashTable.h"
 
+// Raw slot words, to lay out slots that only stores racing each other could leave.
+struct THashTableSlotAccess
+{
+  static std::uint64_t& Word(THashTable& ATable, std::uint64_t ASlot, int AWord)
+  {
+    return ATable.fTable[ASlot].Word[AWord];
+  }
+};
+
 namespace {
+
+using TSlotWords = std::array<std::uint64_t, 3>;
+
+TSlotWords ReadSlot(THashTable& ATable, std::uint64_t ASlot)
+{
+  TSlotWords words;
+  for (int w = 0; w < 3; ++w)
+    words[w] = THashTableSlotAccess::Word(ATable, ASlot, w);
+  return words;
+}
+
+void WriteSlot(THashTable& ATable, std::uint64_t ASlot, const TSlotWords& AWords)
+{
+  for (int w = 0; w < 3; ++w)
+    THashTableSlotAccess::Word(ATable, ASlot, w) = AWords[w];
+}
 
 constexpr std::int32_t Mate = 2147483647;
 
@@ -297,6 +323,46 @@ TEST(HashTable, KeyZeroIsFoundInAnEmptySlot)
   EXPECT_TRUE(f.Hit);
   EXPECT_EQ(f.Score, 0);
   EXPECT_EQ(f.Move, 0);
+}
+
+// Memory from the system is used as it comes, and a table of 96 MB is cleared in parts on several
+// threads: either way every word of every slot must read zero.
+TEST(HashTable, NewAndClearedTablesAreEmptyInEverySlot)
+{
+  THashTable table(128);
+  auto fillEverySlot = [&] {
+    for (std::uint64_t s = 0; s < table.Count(); ++s)
+      WriteSlot(table, s, {s | 1, ~s, s << 1 | 1});
+    table.Store(12345, 0, 1, 0, 1, hfExact); // and a count to reset
+  };
+  auto firstUsedSlot = [&] {
+    for (std::uint64_t s = 0; s < table.Count(); ++s)
+      if (ReadSlot(table, s) != TSlotWords{})
+        return static_cast<std::int64_t>(s);
+    return std::int64_t{-1};
+  };
+
+  fillEverySlot();
+  table.Clear();
+  EXPECT_EQ(firstUsedSlot(), -1) << "Clear";
+  fillEverySlot();
+  ASSERT_TRUE(table.SetSize(128));
+  EXPECT_EQ(firstUsedSlot(), -1) << "the same size again";
+  fillEverySlot();
+  ASSERT_TRUE(table.SetSize(64));
+  EXPECT_EQ(table.Count(), 2097152u);
+  EXPECT_EQ(firstUsedSlot(), -1) << "a smaller table";
+  EXPECT_EQ(table.Utilization(), 0);
+  fillEverySlot();
+  ASSERT_TRUE(table.SetSize(128));
+  EXPECT_EQ(table.Count(), 4194304u);
+  EXPECT_EQ(firstUsedSlot(), -1) << "a larger table";
+  EXPECT_EQ(table.Utilization(), 0);
+  fillEverySlot();
+  while (table.Age() != 255)
+    table.NewSearch();
+  table.NewSearch();
+  EXPECT_EQ(firstUsedSlot(), -1) << "the ages wrapping";
 }
 
 // Writers store the same few keys with fields that are a function of writer and key; readers must
