@@ -87,11 +87,9 @@ void THashTable::NewSearch()
 bool THashTable::VerifyEntry(std::uint64_t APositionKey) const
 {
   TSlot* s = Bucket(APositionKey);
-  const std::uint64_t k1 = Load(s->Word[2]);
-  const std::uint64_t w1 = Load(s->Word[1]);
-  FullFence();
-  const std::uint64_t k2 = Load(s->Word[2]);
-  const std::uint8_t age = static_cast<std::uint8_t>(w1);
-  const std::uint8_t generation = static_cast<std::uint8_t>(w1 >> 8);
-  return k1 == k2 && k1 == APositionKey && generation == age && generation > 0;
+  const std::uint64_t data = Load(s->Word[0]);
+  const std::uint64_t ageWord = Load(s->Word[1]);
+  const std::uint8_t age = static_cast<std::uint8_t>(ageWord);
+  const std::uint8_t generation = static_cast<std::uint8_t>(ageWord >> 8);
+  return (Load(s->Word[2]) ^ data) == APositionKey && generation == age && generation > 0;
 }
