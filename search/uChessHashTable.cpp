@@ -1,7 +1,6 @@
 #include "search/uChessHashTable.h"
 
 #include <bit>
-#include <cstring>
 #include <limits>
 #include <new>
 
@@ -9,7 +8,7 @@
 
 void THashTable::TSlotDeleter::operator()(TSlot* ASlots) const
 {
-  platform::FreeLargeTable(ASlots);
+  platform::FreeLargeTable(ASlots, Bytes);
 }
 
 THashTable::THashTable(std::uint64_t AMegabytes)
@@ -30,19 +29,26 @@ bool THashTable::SetSize(std::uint64_t AMegabytes)
   const std::uint64_t n = AMegabytes > maxMegabytes ? std::numeric_limits<std::uint64_t>::max() / sizeof(TSlot)
                                                     : (AMegabytes << 20) / sizeof(TSlot);
   const std::uint64_t slots = std::max<std::uint64_t>(std::bit_floor(n), fBuckets);
+  if (slots == fSize)
+  {
+    // The same size again: clearing in place spares holding two tables at once.
+    Clear();
+    return true;
+  }
   const std::uint64_t bytes = slots * sizeof(TSlot);
   // More than the machine has would only page, or be killed when first touched.
   const std::uint64_t physical = platform::TotalPhysicalMemory();
   if (physical != 0 && bytes > physical)
     return false;
-  // Page-aligned, so slots start on a cache line and a bucket of two slots spans at most two lines.
+  // Page-aligned, so slots start on a cache line and a bucket of two slots spans at most two lines. It
+  // comes zero-filled: every slot is empty already.
   void* memory = platform::AllocateLargeTable(bytes);
   if (memory == nullptr)
     return false;
-  fTable.reset(static_cast<TSlot*>(memory));
+  fTable = std::unique_ptr<TSlot[], TSlotDeleter>(static_cast<TSlot*>(memory), TSlotDeleter{bytes});
   fSize = slots;
   fMask = fSize - fBuckets;
-  Clear();
+  fUsed.store(0, std::memory_order_relaxed);
   return true;
 }
 
@@ -64,7 +70,7 @@ int THashTable::Utilization() const
 
 void THashTable::Clear()
 {
-  std::memset(static_cast<void*>(fTable.get()), 0, fSize * sizeof(TSlot));
+  platform::ClearLargeTable(fTable.get(), fSize * sizeof(TSlot));
   fUsed.store(0, std::memory_order_relaxed);
 }
 
@@ -81,11 +87,9 @@ void THashTable::NewSearch()
 bool THashTable::VerifyEntry(std::uint64_t APositionKey) const
 {
   TSlot* s = Bucket(APositionKey);
-  const std::uint64_t k1 = Load(s->Word[2]);
-  const std::uint64_t w1 = Load(s->Word[1]);
-  FullFence();
-  const std::uint64_t k2 = Load(s->Word[2]);
-  const std::uint8_t age = static_cast<std::uint8_t>(w1);
-  const std::uint8_t generation = static_cast<std::uint8_t>(w1 >> 8);
-  return k1 == k2 && k1 == APositionKey && generation == age && generation > 0;
+  const std::uint64_t data = Load(s->Word[0]);
+  const std::uint64_t ageWord = Load(s->Word[1]);
+  const std::uint8_t age = static_cast<std::uint8_t>(ageWord);
+  const std::uint8_t generation = static_cast<std::uint8_t>(ageWord >> 8);
+  return (Load(s->Word[2]) ^ data) == APositionKey && generation == age && generation > 0;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,7 +17,7 @@ enum : std::uint8_t
 };
 
 // One slot as the rest of the engine sees it (24 bytes). In the table a slot is three 64-bit words read
-// and written through std::atomic_ref, the key word last on store and re-read on probe.
+// and written through std::atomic_ref; the key is held mixed with the data word, see THashTable::TSlot.
 struct TEntry
 {
   std::int32_t Value = 0;
@@ -65,9 +66,15 @@ public:
   TOnGetFEN OnGetFEN;
 
 private:
+  friend struct THashTableSlotAccess; // lets a test lay out slot words that no store could leave
+
   // A slot in storage: word 0 holds Value (bits 0-31), Move (32-47), Depth (48-55) and Flags (56-63),
-  // word 1 Age (0-7) and Generation (8-15), word 2 the key. Value, move, depth and bound therefore
-  // travel together in one atomic word and can never be torn apart.
+  // word 1 Age (0-7) and Generation (8-15), word 2 the key XOR word 0. A slot holds the key that words
+  // 2 and 0 give back, so a key word and a data word of two stores with different data never pass for
+  // an entry (but by a 64-bit coincidence), and no fence has to order the writes: a reader sees one
+  // store's pair or misses. Two stores that cross in a slot may leave it holding no entry at all until
+  // the next store. Word 1 is the same for every store of a search. An all-zero slot is empty: it holds
+  // key 0 with zero fields.
   struct TSlot
   {
     std::uint64_t Word[3];
@@ -76,37 +83,19 @@ private:
 
   struct TSlotDeleter
   {
+    std::size_t Bytes;
     void operator()(TSlot* ASlots) const;
   };
 
   static constexpr std::int32_t MateBound = 2147483392;
   static constexpr std::int32_t Mate = 2147483647;
 
-// ThreadSanitizer does not model fences; every word that the fences order here is atomic, so its race
-// checking loses nothing.
-#ifdef __SANITIZE_THREAD__
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wtsan"
-#endif
-  static void FullFence()
-  {
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-  }
-#ifdef __SANITIZE_THREAD__
-#pragma GCC diagnostic pop
-#endif
-  static std::uint64_t Load(std::uint64_t& AWord)
-  {
-    return std::atomic_ref(AWord).load(std::memory_order_relaxed);
-  }
+  static std::uint64_t Load(std::uint64_t& AWord) { return std::atomic_ref(AWord).load(std::memory_order_relaxed); }
   static void Put(std::uint64_t& AWord, std::uint64_t AValue)
   {
     std::atomic_ref(AWord).store(AValue, std::memory_order_relaxed);
   }
-  TSlot* Bucket(std::uint64_t AKey) const
-  {
-    return fTable.get() + (AKey & fMask);
-  }
+  TSlot* Bucket(std::uint64_t AKey) const { return fTable.get() + (AKey & fMask); }
 
   // Written only between searches (with no search thread running); read with plain loads by the
   // search threads, which see them through the job hand-over.
@@ -126,23 +115,18 @@ inline bool THashTable::Probe(std::uint64_t APositionKey, std::uint8_t APly, std
   TSlot* s = Bucket(APositionKey);
   for (unsigned i = 0; i < fBuckets; ++i, ++s)
   {
-    const std::uint64_t k1 = Load(s->Word[2]);
-    if (k1 != APositionKey)
+    const std::uint64_t data = Load(s->Word[0]);
+    if ((Load(s->Word[2]) ^ data) != APositionKey)
       continue;
-    const std::uint64_t w0 = Load(s->Word[0]);
-    // Orders the copy before the second key read, so a writer that changed the key meanwhile is seen.
-    FullFence();
-    if (Load(s->Word[2]) != k1)
-      continue;
-    std::int32_t score = static_cast<std::int32_t>(static_cast<std::uint32_t>(w0));
+    std::int32_t score = static_cast<std::int32_t>(static_cast<std::uint32_t>(data));
     if (score >= MateBound)
       score -= APly;
     else if (score <= -MateBound)
       score += APly;
     AScore = score;
-    ABestMove = static_cast<std::uint16_t>(w0 >> 32);
-    ADepth = static_cast<std::uint8_t>(w0 >> 48);
-    AFlags = static_cast<std::uint8_t>(w0 >> 56);
+    ABestMove = static_cast<std::uint16_t>(data >> 32);
+    ADepth = static_cast<std::uint8_t>(data >> 48);
+    AFlags = static_cast<std::uint8_t>(data >> 56);
     return true;
   }
   return false;
@@ -155,33 +139,37 @@ inline void THashTable::Store(std::uint64_t APositionKey, std::uint8_t APly, std
     return;
   TSlot* s = Bucket(APositionKey);
   TSlot* chosen = s;
-  std::uint8_t chosenAge = 0;
+  std::uint64_t chosenData = 0, chosenAgeWord = 0;
+  bool same = false;
   std::int32_t best = -Mate;
   for (unsigned i = 0; i < fBuckets; ++i, ++s)
   {
-    const std::uint64_t key = Load(s->Word[2]);
-    const std::uint8_t age = static_cast<std::uint8_t>(Load(s->Word[1]));
+    const std::uint64_t data = Load(s->Word[0]);
+    const std::uint64_t ageWord = Load(s->Word[1]);
+    const std::uint64_t key = Load(s->Word[2]) ^ data;
     if (key == APositionKey)
     {
       chosen = s;
-      chosenAge = age;
+      chosenData = data;
+      chosenAgeWord = ageWord;
+      same = true;
       break;
     }
     std::int32_t score = 32768;
     if (key != 0)
     {
-      const std::uint64_t w0 = Load(s->Word[0]);
-      const std::uint8_t flags = static_cast<std::uint8_t>(w0 >> 56);
-      const std::int32_t depth = static_cast<std::uint8_t>(w0 >> 48);
+      const std::uint8_t flags = static_cast<std::uint8_t>(data >> 56);
+      const std::int32_t depth = static_cast<std::uint8_t>(data >> 48);
       const std::int32_t base = flags == hfExact ? -128 : flags == hfLowerBound ? -32 : 0;
-      score = base + (fAge - age) * 1024 - depth * 64;
+      score = base + (fAge - static_cast<std::uint8_t>(ageWord)) * 1024 - depth * 64;
     }
     // Strictly higher only: the earliest slot wins a tie.
     if (score > best)
     {
       best = score;
       chosen = s;
-      chosenAge = age;
+      chosenData = data;
+      chosenAgeWord = ageWord;
     }
   }
 
@@ -193,21 +181,19 @@ inline void THashTable::Store(std::uint64_t APositionKey, std::uint8_t APly, std
   else if (AScore <= -MateBound)
     value = std::max<std::int64_t>(value - APly, -Mate);
 
-  const std::uint64_t w0 = static_cast<std::uint32_t>(static_cast<std::int32_t>(value)) |
-                           static_cast<std::uint64_t>(ABestMove) << 32 | static_cast<std::uint64_t>(ADepth) << 48 |
-                           static_cast<std::uint64_t>(AFlags) << 56;
-  const std::uint64_t w1 = static_cast<std::uint64_t>(fAge) | static_cast<std::uint64_t>(fAge) << 8;
+  const std::uint64_t data = static_cast<std::uint32_t>(static_cast<std::int32_t>(value)) |
+                             static_cast<std::uint64_t>(ABestMove) << 32 | static_cast<std::uint64_t>(ADepth) << 48 |
+                             static_cast<std::uint64_t>(AFlags) << 56;
+  const std::uint64_t ageWord = static_cast<std::uint64_t>(fAge) | static_cast<std::uint64_t>(fAge) << 8;
   // Threads that search the same tree mostly store what another thread has just stored: a slot that
   // holds exactly this entry already is left alone, so its line stays shared in every core's cache.
-  if (Load(chosen->Word[2]) == APositionKey && Load(chosen->Word[0]) == w0 && Load(chosen->Word[1]) == w1)
+  if (same && chosenData == data && chosenAgeWord == ageWord)
     return;
-  if (chosenAge != fAge)
+  if (static_cast<std::uint8_t>(chosenAgeWord) != fAge)
     fUsed.fetch_add(1, std::memory_order_relaxed);
-  Put(chosen->Word[0], w0);
-  Put(chosen->Word[1], w1);
-  // The fields are visible before the key that makes them findable.
-  FullFence();
-  std::atomic_ref(chosen->Word[2]).exchange(APositionKey, std::memory_order_seq_cst);
+  Put(chosen->Word[0], data);
+  Put(chosen->Word[1], ageWord);
+  Put(chosen->Word[2], APositionKey ^ data);
 }
 
 inline void THashTable::Prefetch(std::uint64_t AHashValue) const

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <thread>
@@ -7,7 +8,32 @@
 
 #include "search/uChessHashTable.h"
 
+// Raw slot words, to lay out slots that only stores racing each other could leave.
+struct THashTableSlotAccess
+{
+  static std::uint64_t& Word(THashTable& ATable, std::uint64_t ASlot, int AWord)
+  {
+    return ATable.fTable[ASlot].Word[AWord];
+  }
+};
+
 namespace {
+
+using TSlotWords = std::array<std::uint64_t, 3>;
+
+TSlotWords ReadSlot(THashTable& ATable, std::uint64_t ASlot)
+{
+  TSlotWords words;
+  for (int w = 0; w < 3; ++w)
+    words[w] = THashTableSlotAccess::Word(ATable, ASlot, w);
+  return words;
+}
+
+void WriteSlot(THashTable& ATable, std::uint64_t ASlot, const TSlotWords& AWords)
+{
+  for (int w = 0; w < 3; ++w)
+    THashTableSlotAccess::Word(ATable, ASlot, w) = AWords[w];
+}
 
 constexpr std::int32_t Mate = 2147483647;
 
@@ -297,59 +323,176 @@ TEST(HashTable, KeyZeroIsFoundInAnEmptySlot)
   EXPECT_TRUE(f.Hit);
   EXPECT_EQ(f.Score, 0);
   EXPECT_EQ(f.Move, 0);
+
+  // Its entry goes into the first empty slot, which still looks empty to the next store.
+  table.Store(0, 0, 5, 6, 7, hfExact);
+  EXPECT_EQ(ProbeAt(table, 0).Score, 5);
+  const std::uint64_t other = InBucket(0, 0);
+  table.Store(other, 0, 9, 0, 1, hfExact);
+  EXPECT_TRUE(ProbeAt(table, other).Hit);
+  const Found again = ProbeAt(table, 0); // now the untouched second slot
+  EXPECT_TRUE(again.Hit);
+  EXPECT_EQ(again.Score, 0);
+}
+
+// A slot whose words come from two stores, as a reader may find it while another thread writes, or as
+// two writers may leave it: neither position's probe accepts it, and a store makes it whole again.
+TEST(HashTable, SlotWordsOfTwoStoresNeverMakeAnEntry)
+{
+  THashTable table(1);
+  table.SetBuckets(1);
+  constexpr std::uint64_t slot = 8;
+  const std::uint64_t a = InBucket(slot, 0), b = InBucket(slot, 1);
+  auto storedWords = [&](std::uint64_t AKey, std::int32_t AScore, std::uint16_t AMove, std::uint8_t ADepth,
+                         std::uint8_t AFlags) {
+    table.Store(AKey, 0, AScore, AMove, ADepth, AFlags);
+    return ReadSlot(table, slot);
+  };
+  const TSlotWords wa = storedWords(a, 100, 11, 5, hfExact);
+  const TSlotWords wa2 = storedWords(a, -250, 22, 9, hfLowerBound);
+  const TSlotWords wb = storedWords(b, 300, 33, 7, hfUpperBound);
+
+  struct Case
+  {
+    const char* Name;
+    TSlotWords Words;
+    std::uint64_t Holds; // the key whose probe accepts the slot, 0 for none
+    std::int32_t Score;
+  };
+  const Case cases[] = {
+      {"a as stored", wa, a, 100},
+      {"b as stored", wb, b, 300},
+      {"a's key word with b's data", {wb[0], wa[1], wa[2]}, 0, 0},
+      {"b's key word with a's data", {wa[0], wb[1], wb[2]}, 0, 0},
+      {"a's key word with a's other data", {wa2[0], wa[1], wa[2]}, 0, 0},
+  };
+  for (const Case& c : cases)
+  {
+    WriteSlot(table, slot, c.Words);
+    for (std::uint64_t key : {a, b})
+    {
+      const Found f = ProbeAt(table, key);
+      EXPECT_EQ(f.Hit, key == c.Holds) << c.Name;
+      EXPECT_EQ(table.VerifyEntry(key), key == c.Holds) << c.Name;
+      if (f.Hit)
+      {
+        EXPECT_EQ(f.Score, c.Score) << c.Name;
+      }
+    }
+  }
+
+  // Exactly a's data with b's key word is no entry of a, so a's store of that data is not skipped.
+  WriteSlot(table, slot, {wa[0], wa[1], wb[2]});
+  table.Store(a, 0, 100, 11, 5, hfExact);
+  EXPECT_EQ(ReadSlot(table, slot), wa);
+  EXPECT_EQ(ProbeAt(table, a).Move, 11);
+}
+
+// Memory from the system is used as it comes, and a table of 96 MB is cleared in parts on several
+// threads: either way every word of every slot must read zero.
+TEST(HashTable, NewAndClearedTablesAreEmptyInEverySlot)
+{
+  THashTable table(128);
+  auto fillEverySlot = [&] {
+    for (std::uint64_t s = 0; s < table.Count(); ++s)
+      WriteSlot(table, s, {s | 1, ~s, s << 1 | 1});
+    table.Store(12345, 0, 1, 0, 1, hfExact); // and a count to reset
+  };
+  auto firstUsedSlot = [&] {
+    for (std::uint64_t s = 0; s < table.Count(); ++s)
+      if (ReadSlot(table, s) != TSlotWords{})
+        return static_cast<std::int64_t>(s);
+    return std::int64_t{-1};
+  };
+
+  fillEverySlot();
+  table.Clear();
+  EXPECT_EQ(firstUsedSlot(), -1) << "Clear";
+  fillEverySlot();
+  ASSERT_TRUE(table.SetSize(128));
+  EXPECT_EQ(firstUsedSlot(), -1) << "the same size again";
+  fillEverySlot();
+  ASSERT_TRUE(table.SetSize(64));
+  EXPECT_EQ(table.Count(), 2097152u);
+  EXPECT_EQ(firstUsedSlot(), -1) << "a smaller table";
+  EXPECT_EQ(table.Utilization(), 0);
+  fillEverySlot();
+  ASSERT_TRUE(table.SetSize(128));
+  EXPECT_EQ(table.Count(), 4194304u);
+  EXPECT_EQ(firstUsedSlot(), -1) << "a larger table";
+  EXPECT_EQ(table.Utilization(), 0);
+  fillEverySlot();
+  while (table.Age() != 255)
+    table.NewSearch();
+  table.NewSearch();
+  EXPECT_EQ(firstUsedSlot(), -1) << "the ages wrapping";
 }
 
 // Writers store the same few keys with fields that are a function of writer and key; readers must
-// only ever accept fields that one writer wrote together for the probed key. Each key has its own
-// bucket, so every write into a slot is for the key it holds or will hold.
+// only ever accept fields that one writer wrote together for the probed key. First each key has a
+// bucket of its own, so writers of one key meet in its slots; then four keys share a bucket, so slots
+// also pass from one key to another under the readers.
 TEST(HashTable, ConcurrentStoresAndProbesNeverMixEntries)
 {
   constexpr int writers = 3, readers = 3, keys = 64, rounds = 3000;
-  THashTable table(1);
-  auto keyOf = [](int AIndex) { return InBucket(static_cast<std::uint64_t>(AIndex) * 2, AIndex * 7); };
   auto scoreOf = [](int AWriter, int AIndex) { return 1000 * (AWriter + 1) + AIndex; };
   auto moveOf = [](int AWriter, int AIndex) { return static_cast<std::uint16_t>(300 * AWriter + AIndex + 1); };
   auto depthOf = [](int AWriter, int AIndex) { return static_cast<std::uint8_t>(AWriter * 64 + AIndex); };
   auto flagsOf = [](int AWriter) { return static_cast<std::uint8_t>(AWriter + 1); };
+  for (const int keysPerBucket : {1, 4})
+  {
+    THashTable table(1);
+    auto keyOf = [&](int AIndex) {
+      return InBucket(static_cast<std::uint64_t>(AIndex / keysPerBucket) * 2, AIndex * 7);
+    };
 
-  std::atomic<int> started{0};
-  std::atomic<long> accepted{0}, mixed{0};
-  std::vector<std::thread> threads;
-  for (int w = 0; w < writers; ++w)
-    threads.emplace_back([&, w] {
-      started.fetch_add(1);
-      while (started.load() < writers + readers)
-      {}
-      for (int r = 0; r < rounds; ++r)
-        for (int i = 0; i < keys; ++i)
-          table.Store(keyOf(i), 0, scoreOf(w, i), moveOf(w, i), depthOf(w, i), flagsOf(w));
-    });
-  for (int t = 0; t < readers; ++t)
-    threads.emplace_back([&] {
-      started.fetch_add(1);
-      while (started.load() < writers + readers)
-      {}
-      for (int r = 0; r < rounds; ++r)
-        for (int i = 0; i < keys; ++i)
-        {
-          table.Prefetch(keyOf(i));
-          std::int32_t score;
-          std::uint16_t move;
-          std::uint8_t depth, flags;
-          if (!table.Probe(keyOf(i), 0, score, move, depth, flags))
-            continue;
-          accepted.fetch_add(1, std::memory_order_relaxed);
-          const int w = flags - 1;
-          if (w < 0 || w >= writers || score != scoreOf(w, i) || move != moveOf(w, i) || depth != depthOf(w, i))
-            mixed.fetch_add(1, std::memory_order_relaxed);
-        }
-    });
-  for (std::thread& t : threads)
-    t.join();
+    std::atomic<int> started{0};
+    std::atomic<long> accepted{0}, mixed{0};
+    std::vector<std::thread> threads;
+    for (int w = 0; w < writers; ++w)
+      threads.emplace_back([&, w] {
+        started.fetch_add(1);
+        while (started.load() < writers + readers)
+        {}
+        for (int r = 0; r < rounds; ++r)
+          for (int i = 0; i < keys; ++i)
+            table.Store(keyOf(i), 0, scoreOf(w, i), moveOf(w, i), depthOf(w, i), flagsOf(w));
+      });
+    for (int t = 0; t < readers; ++t)
+      threads.emplace_back([&] {
+        started.fetch_add(1);
+        while (started.load() < writers + readers)
+        {}
+        for (int r = 0; r < rounds; ++r)
+          for (int i = 0; i < keys; ++i)
+          {
+            table.Prefetch(keyOf(i));
+            std::int32_t score;
+            std::uint16_t move;
+            std::uint8_t depth, flags;
+            if (!table.Probe(keyOf(i), 0, score, move, depth, flags))
+              continue;
+            accepted.fetch_add(1, std::memory_order_relaxed);
+            const int w = flags - 1;
+            if (w < 0 || w >= writers || score != scoreOf(w, i) || move != moveOf(w, i) || depth != depthOf(w, i))
+              mixed.fetch_add(1, std::memory_order_relaxed);
+          }
+      });
+    for (std::thread& t : threads)
+      t.join();
 
-  EXPECT_EQ(mixed.load(), 0);
-  EXPECT_GT(accepted.load(), 0);
-  EXPECT_LE(table.Utilization(), 1000);
-  for (int i = 0; i < keys; ++i)
-    EXPECT_TRUE(table.VerifyEntry(keyOf(i))) << i;
+    const auto where = testing::Message() << keysPerBucket << " keys a bucket";
+    EXPECT_EQ(mixed.load(), 0) << where;
+    EXPECT_GT(accepted.load(), 0) << where;
+    EXPECT_LE(table.Utilization(), 1000) << where;
+    // Two writers of one key may have left a slot with the data of one and the key word of the other,
+    // which holds no entry; a later store of the key still gives a whole one.
+    for (int i = 0; i < keys; ++i)
+    {
+      table.Store(keyOf(i), 0, scoreOf(0, i), moveOf(0, i), depthOf(0, i), flagsOf(0));
+      const Found f = ProbeAt(table, keyOf(i));
+      EXPECT_TRUE(f.Hit && f.Score == scoreOf(0, i) && f.Move == moveOf(0, i) && f.Depth == depthOf(0, i))
+          << where << ", key " << i;
+    }
+  }
 }
