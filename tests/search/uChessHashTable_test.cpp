@@ -446,7 +446,7 @@ TEST(HashTable, ConcurrentStoresAndProbesNeverMixEntries)
       return InBucket(static_cast<std::uint64_t>(AIndex / keysPerBucket) * 2, AIndex * 7);
     };
 
-    std::atomic<int> started{0};
+    std::atomic<int> started{0}, writersDone{0};
     std::atomic<long> accepted{0}, mixed{0};
     std::vector<std::thread> threads;
     for (int w = 0; w < writers; ++w)
@@ -457,13 +457,15 @@ TEST(HashTable, ConcurrentStoresAndProbesNeverMixEntries)
         for (int r = 0; r < rounds; ++r)
           for (int i = 0; i < keys; ++i)
             table.Store(keyOf(i), 0, scoreOf(w, i), moveOf(w, i), depthOf(w, i), flagsOf(w));
+        writersDone.fetch_add(1);
       });
     for (int t = 0; t < readers; ++t)
       threads.emplace_back([&] {
         started.fetch_add(1);
         while (started.load() < writers + readers)
         {}
-        for (int r = 0; r < rounds; ++r)
+        // On until every writer is done: on a busy machine the writers may not have run at all yet.
+        for (int r = 0; r < rounds || writersDone.load() < writers; ++r)
           for (int i = 0; i < keys; ++i)
           {
             table.Prefetch(keyOf(i));
