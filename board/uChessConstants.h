@@ -54,6 +54,11 @@ enum TSearchState : std::uint8_t
 
 using TSearchMoveList = std::vector<std::uint16_t>;
 
+// Scores, from the side to move's view: MATE is the mate bound and -MATE serves as minus infinity.
+// Mating at ply p scores MATE - p, being mated p - MATE; a score at or beyond MateScore in size is a mate.
+inline constexpr std::int32_t MATE = 2147483647;
+inline constexpr std::int32_t MateScore = 2147483392;
+
 // Tables filled once by InitChessConstants and read-only afterwards. Squares a1 = 0 .. h8 = 63.
 extern std::uint64_t Between[64][64];          // strictly between two squares of one line, else 0
 extern std::uint64_t BetweenInclusive[64][64]; // Between plus both ends

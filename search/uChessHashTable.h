@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "board/uChessConstants.h"
+
 // Bound kinds of a stored score.
 enum : std::uint8_t
 {
@@ -87,9 +89,6 @@ private:
     void operator()(TSlot* ASlots) const;
   };
 
-  static constexpr std::int32_t MateBound = 2147483392;
-  static constexpr std::int32_t Mate = 2147483647;
-
   static std::uint64_t Load(std::uint64_t& AWord) { return std::atomic_ref(AWord).load(std::memory_order_relaxed); }
   static void Put(std::uint64_t& AWord, std::uint64_t AValue)
   {
@@ -119,9 +118,9 @@ inline bool THashTable::Probe(std::uint64_t APositionKey, std::uint8_t APly, std
     if ((Load(s->Word[2]) ^ data) != APositionKey)
       continue;
     std::int32_t score = static_cast<std::int32_t>(static_cast<std::uint32_t>(data));
-    if (score >= MateBound)
+    if (score >= MateScore)
       score -= APly;
-    else if (score <= -MateBound)
+    else if (score <= -MateScore)
       score += APly;
     AScore = score;
     ABestMove = static_cast<std::uint16_t>(data >> 32);
@@ -141,7 +140,7 @@ inline void THashTable::Store(std::uint64_t APositionKey, std::uint8_t APly, std
   TSlot* chosen = s;
   std::uint64_t chosenData = 0, chosenAgeWord = 0;
   bool same = false;
-  std::int32_t best = -Mate;
+  std::int32_t best = -MATE;
   for (unsigned i = 0; i < fBuckets; ++i, ++s)
   {
     const std::uint64_t data = Load(s->Word[0]);
@@ -173,13 +172,13 @@ inline void THashTable::Store(std::uint64_t APositionKey, std::uint8_t APly, std
     }
   }
 
-  // A mate is held as its distance from this position; 64-bit so that a bound of -Mate deep in the
+  // A mate is held as its distance from this position; 64-bit so that a bound of -MATE deep in the
   // tree saturates instead of wrapping round to a winning score.
   std::int64_t value = AScore;
-  if (AScore >= MateBound)
-    value = std::min<std::int64_t>(value + APly, Mate);
-  else if (AScore <= -MateBound)
-    value = std::max<std::int64_t>(value - APly, -Mate);
+  if (AScore >= MateScore)
+    value = std::min<std::int64_t>(value + APly, MATE);
+  else if (AScore <= -MateScore)
+    value = std::max<std::int64_t>(value - APly, -MATE);
 
   const std::uint64_t data = static_cast<std::uint32_t>(static_cast<std::int32_t>(value)) |
                              static_cast<std::uint64_t>(ABestMove) << 32 | static_cast<std::uint64_t>(ADepth) << 48 |

@@ -23,10 +23,6 @@
 
 using TOnSendCommand = std::function<void(std::string_view)>;
 
-// The mate bound; -MATE serves as minus infinity. A score at or beyond MateScore in size is a mate.
-inline constexpr std::int32_t MATE = 2147483647;
-inline constexpr std::int32_t MateScore = 2147483392;
-
 // One search thread. The pool makes it, calls Start, hands it jobs through its queue and wakes it
 // through the shared signal; the master (the first thread) alone keeps the clock and writes lines.
 class TChessSearch final : public platform::TThread

@@ -111,9 +111,9 @@ bool TTimeControl::ShouldExit(std::uint16_t ADepth, std::int32_t AScore, std::ui
     case stDepth: return ADepth >= fDepth;
     case stNodes: return fOnGetNodes && fOnGetNodes() >= fNodes;
     case stMate: {
-      // A mate at ply p scores 2147483647 - p; mate in n moves means p <= 2n - 1. Mate 0 wraps to the
-      // lowest score, so any finished iteration ends it.
-      const auto threshold = static_cast<std::int32_t>(2147483648u - 2u * fMate);
+      // A mate at ply p scores MATE - p; mate in n moves means p <= 2n - 1. Mate 0 wraps to the lowest
+      // score, so any finished iteration ends it.
+      const auto threshold = static_cast<std::int32_t>(static_cast<std::uint32_t>(MATE) + 1u - 2u * fMate);
       return AScore >= threshold;
     }
     default: return false;
